@@ -1,0 +1,6 @@
+#include "core/OndrelProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OndrelProcessor();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The few calls that differ between the product's Windows home and the Linux build.
+    Everything else goes through JUCE. */
+namespace platform
+{
+/** The all-users Documents folder. On Windows the shell's common documents folder; on Linux
+    the user's documents folder as JUCE resolves it from HOME and the XDG user dirs (JUCE's
+    own "common documents" is /opt there, which no user can write). Returns an empty path
+    when the system gives none. */
+juce::String getAllUsersDocumentsPath();
+
+/** True when the path is a reparse point on Windows (symbolic link or junction), or a
+    symbolic link elsewhere. */
+bool isReparsePoint (const juce::File& path);
+} // namespace platform
