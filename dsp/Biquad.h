@@ -1,0 +1,127 @@
+#pragma once
+
+#include "dsp/ValueSmoother.h"
+
+/** Second-order filter with smoothed frequency, Q and gain, computed in double precision,
+    with separate state for two channels (transposed direct form II).
+
+    Construction computes no coefficients: the filter passes its input unchanged until
+    prepare(), reset() or setType() runs. Owners that need a value to jump write the public
+    members directly (value and ramp target), as with the other records of the kit. */
+struct Biquad
+{
+    enum Type
+    {
+        lowPass = 0,
+        highPass = 1,
+        bandPass = 2,
+        notch = 3,
+        peak = 4,
+        lowShelf = 5,
+        highShelf = 6
+    };
+
+    int32_t type = lowPass;
+
+    double b0[2] { 1.0, 1.0 };
+    double b1[2] {};
+    double b2[2] {};
+    double a1[2] {};
+    double a2[2] {};
+
+    double normFrequency = 0.4999;
+    double q = 0.707;
+    double gainDb = 0.0;
+
+    double z1[2] {};
+    double z2[2] {};
+
+    double frequency = 20000.0;
+    double qTarget = 0.707;
+    double gainTarget = 0.0;
+
+    ValueSmootherDouble frequencyRamp = makeRampAt (0.4999);
+    ValueSmootherDouble qRamp = makeRampAt (0.707);
+    ValueSmootherDouble gainRamp = makeRampAt (0.0);
+
+    double maxFrequency = 22000.0;
+    double sampleRate = 44100.0;
+
+    /** Makes every requested value current at once. The ramp time is single precision on
+        purpose: 0.01f gives 440-sample ramps at 44.1 kHz. */
+    void prepare (double newSampleRate, float rampSeconds) noexcept;
+
+    /** Clears both channels' state and recomputes the coefficients. */
+    void reset() noexcept;
+
+    void setType (int newType) noexcept;
+
+    /** Held within [1, maxFrequency]; reached through the frequency ramp. */
+    void setFrequency (double hz) noexcept;
+
+    void setQ (double newQ) noexcept
+    {
+        qTarget = newQ;
+        qRamp.setTarget (newQ);
+    }
+
+    void setGain (double decibels) noexcept
+    {
+        gainTarget = decibels;
+        gainRamp.setTarget (decibels);
+    }
+
+    void updateCoefficients() noexcept;
+
+    /** Channel 0 advances the ramps, so process the left channel of a frame first. */
+    float processSample (float x, int channel) noexcept
+    {
+        if (channel == 0)
+            advanceRamps();
+
+        return filter (x, channel);
+    }
+
+    void processBlock (float* left, float* right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            advanceRamps();
+            left[i] = filter (left[i], 0);
+            right[i] = filter (right[i], 1);
+        }
+    }
+
+private:
+    static ValueSmootherDouble makeRampAt (double value) noexcept
+    {
+        ValueSmootherDouble ramp;
+        ramp.current = ramp.target = value;
+        return ramp;
+    }
+
+    void advanceRamps() noexcept
+    {
+        if (frequencyRamp.isSmoothing())
+            normFrequency = frequencyRamp.next();
+        else if (! qRamp.isSmoothing() && ! gainRamp.isSmoothing())
+            return;
+        else
+            normFrequency = frequencyRamp.target;
+
+        q = qRamp.next();
+        gainDb = gainRamp.next();
+        updateCoefficients();
+    }
+
+    float filter (float input, int channel) noexcept
+    {
+        const auto x = static_cast<double> (input);
+        const auto y = b0[channel] * x + z1[channel];
+        z1[channel] = b1[channel] * x + z2[channel] - a1[channel] * y;
+        z2[channel] = b2[channel] * x - a2[channel] * y;
+        return static_cast<float> (y);
+    }
+
+    void setCoefficients (double newB0, double newB1, double newB2, double newA1, double newA2) noexcept;
+};
