@@ -1,0 +1,120 @@
+#pragma once
+
+#include "dsp/ValueSmoother.h"
+
+/** Two-channel topology-preserving (trapezoidal) state-variable filter in single precision,
+    with eight output modes and smoothed cutoff, resonance and gain.
+
+    Nothing in the product moves the resonance ramp off its start value of 0.01, so every
+    prepared filter runs with a damping of 0.99. */
+struct StateVariableFilter
+{
+    enum Mode
+    {
+        lowPass = 0,
+        bandPass = 1,
+        highPass = 2,
+        unitBandPass = 3,
+        bandBoost = 4,
+        notch = 5,
+        allPass = 6,
+        peak = 7
+    };
+
+    int32_t type = lowPass;
+    float cutoff = 1000.0f;
+    float q = 1.0f;
+    float gain = 0.0f;
+    double sampleRate = 44100.0;
+    float g = 1.0f;
+    float r = 1.0f;
+    float gainUsed = 0.0f;
+    float s1[2] {};
+    float s2[2] {};
+    ValueSmoother cutoffRamp;
+    ValueSmoother resonanceRamp;
+    ValueSmoother gainRamp;
+    float maxCutoff = 22000.0f;
+    float smoothingSeconds = 0.01f;
+
+    /** Does nothing when the rate is already the stored one. */
+    void setSampleRate (double newSampleRate) noexcept;
+    void setSmoothingTime (float seconds) noexcept;
+
+    /** Held within [1, maxCutoff]; reached through the cutoff ramp. */
+    void setCutoff (float hz) noexcept { cutoffRamp.setTarget (limitCutoff (hz)); }
+    void setCutoffImmediate (float hz, bool update) noexcept;
+    void setType (int mode) noexcept { type = mode; }
+
+    /** Clears the state and lands every ramp on its target. */
+    void reset (bool update) noexcept;
+    void updateCoefficients() noexcept;
+
+    /** Channel 0 advances the ramps, so process the left channel of a frame first. */
+    float processSample (float x, int channel) noexcept
+    {
+        if (channel == 0)
+            advanceRamps();
+
+        return processSampleFixed (x, channel);
+    }
+
+    /** Filters without moving the ramps. */
+    float processSampleFixed (float x, int channel) noexcept
+    {
+        const auto twoR = 2.0f * r;
+        const auto hp = (x - (twoR + g) * s1[channel] - s2[channel]) / (1.0f + twoR * g + g * g);
+        const auto bp = g * hp + s1[channel];
+        s1[channel] = g * hp + bp;
+        const auto lp = g * bp + s2[channel];
+        s2[channel] = g * bp + lp;
+
+        switch (type)
+        {
+            case lowPass:      return lp;
+            case bandPass:     return bp;
+            case highPass:     return hp;
+            case unitBandPass: return twoR * bp;
+            case bandBoost:    return x + gainUsed * twoR * bp;
+            case notch:        return x - twoR * bp;
+            case allPass:      return x - 2.0f * twoR * bp;
+            case peak:         return lp - hp;
+            default:           return 0.0f;
+        }
+    }
+
+    void processBlock (float* left, float* right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            advanceRamps();
+            left[i] = processSampleFixed (left[i], 0);
+            right[i] = processSampleFixed (right[i], 1);
+        }
+    }
+
+private:
+    float limitCutoff (float hz) const noexcept
+    {
+        // Written so that a NaN request lands on the 1 Hz floor instead of in the filter.
+        return hz >= 1.0f ? (hz < maxCutoff ? hz : maxCutoff) : 1.0f;
+    }
+
+    void advanceRamps() noexcept
+    {
+        if (cutoffRamp.isSmoothing())
+            cutoff = cutoffRamp.next();
+        else if (! resonanceRamp.isSmoothing() && ! gainRamp.isSmoothing())
+            return;
+        else
+            cutoff = cutoffRamp.target;
+
+        q = qFromResonance (resonanceRamp.next());
+        gain = gainRamp.next();
+        updateCoefficients();
+    }
+
+    static float qFromResonance (float resonance) noexcept { return 1.0f / ((1.0f - resonance) * 2.0f); }
+
+    void resetRamps() noexcept;
+};

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp/StateVariableFilter.h"
+
+namespace
+{
+constexpr double pi = 3.141592653589793238;
+constexpr double sampleRate = 44100.0;
+constexpr double cutoffHz = 1000.0; // 441 samples hold exactly ten cycles
+
+StateVariableFilter makeFilter (int mode)
+{
+    StateVariableFilter filter;
+    filter.setSampleRate (sampleRate);
+    filter.setType (mode);
+    filter.setCutoff ((float) cutoffHz);
+    filter.reset (true);
+    return filter;
+}
+
+/** Amplitude of the steady-state response to a unit sine at the cutoff, by projecting the
+    last ten cycles onto sine and cosine. */
+double amplitudeAtCutoff (StateVariableFilter& filter)
+{
+    constexpr int settle = 44100;
+    constexpr int window = 441;
+    double inPhase = 0.0, quadrature = 0.0;
+
+    for (int n = 0; n < settle + window; ++n)
+    {
+        const auto angle = 2.0 * pi * cutoffHz * n / sampleRate;
+        float left = (float) std::sin (angle);
+        float right = left;
+        filter.processBlock (&left, &right, 1);
+
+        if (n >= settle)
+        {
+            inPhase += left * std::sin (angle);
+            quadrature += left * std::cos (angle);
+        }
+    }
+
+    return 2.0 * std::hypot (inPhase, quadrature) / window;
+}
+} // namespace
+
+TEST (StateVariableFilter, ResponseAtTheCutoffWithTheFixedResonance)
+{
+    struct Case
+    {
+        int mode;
+        double expectedAmplitude;
+    };
+
+    // The damping r is 0.99, so the low-, band- and high-pass outputs are 1 / (2r) at the
+    // cutoff (-5.93 dB) and the peak output is 1 / r.
+    const Case cases[] = {
+        { StateVariableFilter::lowPass, 1.0 / 1.98 },
+        { StateVariableFilter::highPass, 1.0 / 1.98 },
+        { StateVariableFilter::bandPass, 1.0 / 1.98 },
+        { StateVariableFilter::unitBandPass, 1.0 },
+        { StateVariableFilter::bandBoost, 1.01 }, // the gain ramp starts at 0.01
+        { StateVariableFilter::notch, 0.0 },
+        { StateVariableFilter::allPass, 1.0 },
+        { StateVariableFilter::peak, 1.0 / 0.99 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto filter = makeFilter (c.mode);
+        EXPECT_NEAR (amplitudeAtCutoff (filter), c.expectedAmplitude, 1.0e-3) << "mode " << c.mode;
+    }
+
+    auto lowPass = makeFilter (StateVariableFilter::lowPass);
+    EXPECT_NEAR (20.0 * std::log10 (amplitudeAtCutoff (lowPass)), -5.93, 0.005);
+}
+
+TEST (StateVariableFilter, UnknownModeIsSilentWhileTheStateKeepsIntegrating)
+{
+    auto unknown = makeFilter (9);
+    auto lowPass = makeFilter (StateVariableFilter::lowPass);
+
+    for (int n = 0; n < 200; ++n)
+    {
+        const auto x = (float) std::sin (0.05 * n);
+        EXPECT_EQ (unknown.processSample (x, 0), 0.0f);
+        lowPass.processSample (x, 0);
+    }
+
+    unknown.setType (StateVariableFilter::lowPass);
+    EXPECT_EQ (unknown.processSample (0.3f, 0), lowPass.processSample (0.3f, 0));
+}
+
+TEST (StateVariableFilter, CutoffLimits)
+{
+    StateVariableFilter filter;
+    filter.setSampleRate (44100.0);
+    EXPECT_EQ (filter.cutoffRamp.length, 441) << "an unchanged rate leaves the construction ramps alone";
+
+    filter.setCutoff (30000.0f);
+    EXPECT_EQ (filter.cutoffRamp.target, 22000.0f);
+    filter.setCutoff (0.5f);
+    EXPECT_EQ (filter.cutoffRamp.target, 1.0f);
+    filter.setCutoff (std::nanf (""));
+    EXPECT_EQ (filter.cutoffRamp.target, 1.0f);
+
+    filter.setCutoff (20000.0f);
+    filter.setSampleRate (32000.0);
+    EXPECT_EQ (filter.maxCutoff, 15999.0f);
+    EXPECT_EQ (filter.cutoff, 15999.0f);
+    EXPECT_EQ (filter.cutoffRamp.length, 319) << "the ramp time is 0.01 in single precision";
+}
+
+TEST (StateVariableFilter, ResetLandsTheFilterOnItsRequestedCutoff)
+{
+    // A reset in the middle of a ramp must leave the filter running at the ramp's target,
+    // not at the value it had reached before.
+    StateVariableFilter filter;
+    filter.setType (StateVariableFilter::highPass);
+    filter.setSmoothingTime (0.2f);
+    filter.setCutoff (50.0f);
+    for (int n = 0; n < 10; ++n)
+        filter.processSample (0.0f, 0);
+
+    filter.reset (true);
+
+    EXPECT_EQ (filter.cutoff, 50.0f);
+    EXPECT_NEAR (filter.g, std::tan (pi * 50.0 / 44100.0), 1.0e-6);
+    EXPECT_FALSE (filter.cutoffRamp.isSmoothing());
+}
