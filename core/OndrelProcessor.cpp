@@ -1,5 +1,117 @@
 #include "core/OndrelProcessor.h"
 
+#include "core/ParameterTexts.h"
+
+namespace
+{
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (size_t stages)
+{
+    return std::make_unique<juce::dsp::Oversampling<float>> (
+        2, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
+}
+} // namespace
+
+OndrelProcessor::OndrelProcessor()
+    : KestrinProcessor (BusesProperties()
+                            .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    latencyRing.clear();
+
+    setPresetName ("Init");
+    setBypassed (false);
+    loadGuiSettings();
+    applyFixedDspSetup();
+    createParameters();
+    loadInitPreset();
+}
+
+OndrelProcessor::~OndrelProcessor() = default;
+
+void OndrelProcessor::applyFixedDspSetup()
+{
+    for (size_t slot = 0; slot < oversamplers.size(); ++slot)
+        oversamplers[slot] = makeOversampler (slot + 1);
+}
+
+void OndrelProcessor::createParameters()
+{
+    using kestrin::KestrinParameterBool;
+    using kestrin::KestrinParameterFloat;
+
+    // Every change only raises the flag; the audio thread maps all parameters at its next block.
+    const kestrin::ParameterChangedCallback onChange = [this] (const juce::String&, float)
+    {
+        parametersChanged.exchange (true);
+    };
+
+    const juce::StringArray offOn { "off", "on" };
+    const juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
+
+    auto addFloat = [this] (auto* parameter) { addParameter (parameter); return parameter; };
+    auto percent = [&] (const char* name, float defaultValue)
+    {
+        return addFloat (new KestrinParameterFloat ({ name, 1 }, defaultValue, onChange, kestrin::percent, { 0.0f, 1.0f }));
+    };
+    auto gain = [&] (const char* name, int displayType, float minimum, float maximum)
+    {
+        return addFloat (new KestrinParameterFloat ({ name, 1 }, 0.5f, onChange, displayType, { minimum, maximum }));
+    };
+    auto withTexts = [&] (const char* name, float defaultValue, KestrinParameterFloat::ValueToText toText, KestrinParameterFloat::TextToValue fromText)
+    {
+        return addFloat (new KestrinParameterFloat ({ name, 1 }, defaultValue, unitRange, std::move (toText), std::move (fromText), onChange));
+    };
+    auto toggle = [&] (const char* name, bool defaultState, const juce::StringArray& labels)
+    {
+        return addFloat (new KestrinParameterBool ({ name, 1 }, defaultState, onChange, labels));
+    };
+
+    params.wowFlutter = percent ("Wow Flutter", 0.5f);
+    params.drops = percent ("Drops", 0.5f);
+    params.clicks = percent ("Clicks", 0.5f);
+    params.tiltEq = percent ("TiltEQ", 0.5f);
+    params.hiss = percent ("Hiss", 0.5f);
+    params.motor = percent ("Motor", 0.5f);
+    params.noiseEnv = toggle ("Noise Env", false, offOn);
+    params.recStop = toggle ("RecStop", false, { "Rec", "Stop" });
+    params.recStopSpeed = withTexts ("RecStop Speed", 0.5f,
+                                     [] (float, float v, int) { return parameterTexts::recStopSpeedText (v); },
+                                     parameterTexts::recStopSpeedFromText);
+    params.mono = toggle ("Mono", false, { "Stereo", "Mono (L+R)" });
+    params.softClip = toggle ("Soft Clip", false, offOn);
+    params.echoBypass = toggle ("Echo Bypass", false, offOn);
+    params.echoSync = toggle ("Echo Sync", false, offOn);
+
+    // The echo time reads as a note division while "Echo Sync" is on, else as a time.
+    auto* echoSync = params.echoSync;
+    params.echoTime = withTexts ("Echo Time", 0.25f,
+                                 [echoSync] (float, float v, int) { return parameterTexts::echoTimeText (v, echoSync->isOn()); },
+                                 [echoSync] (const juce::String& text) { return parameterTexts::echoTimeFromText (text, echoSync->isOn()); });
+    params.echoFeedback = percent ("Echo Feedback", 0.25f);
+    params.echoLevel = gain ("Echo Level", kestrin::gainWithSilence, 0.0f, 2.0f);
+    params.echoWetOnly = toggle ("Echo Wet Only", false, offOn);
+    params.speaker = toggle ("Speaker", false, offOn);
+    params.mic = toggle ("Mic", false, offOn);
+    params.input = gain ("Input", kestrin::gainWithSilence, 0.0f, 4.0f);
+    params.output = gain ("Output", kestrin::gainWithSilence, 0.0f, 4.0f);
+    params.mix = percent ("Mix", 1.0f);
+    params.funk = toggle ("DA61 Funk", false, offOn);
+    params.bypass = toggle ("Bypass", true, offOn);
+    params.noiseEnvelopeAttack = withTexts ("Noise Envelope Attack", 0.025f,
+                                            [] (float, float v, int) { return parameterTexts::noiseAttackText (v); },
+                                            parameterTexts::noiseAttackFromText);
+    params.noiseEnvelopeRelease = withTexts ("Noise Envelope Release", 0.1f,
+                                             [] (float, float v, int) { return parameterTexts::noiseReleaseText (v); },
+                                             parameterTexts::noiseReleaseFromText);
+    params.outputTrim = gain ("Output Trim", kestrin::logGain, 0.063096f, 15.848932f);
+    params.routing = toggle ("Routing", false, { "Clean", "Dirty" });
+}
+
+juce::AudioProcessorEditor* OndrelProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new OndrelProcessor();

@@ -1,31 +1,142 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
-class OndrelProcessor : public juce::AudioProcessor
+#include <array>
+#include <memory>
+
+#include "core/KestrinParameters.h"
+#include "core/KestrinProcessor.h"
+#include "dsp/ValueSmoother.h"
+
+/** The product's processor: owns the sound-engine units, the 28 host parameters, the option
+    flags, the oversamplers and the latency compensation. It only wires the units together;
+    the sound lives in dsp/. */
+class OndrelProcessor : public KestrinProcessor
 {
 public:
-    OndrelProcessor()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    {
-    }
+    OndrelProcessor();
+    ~OndrelProcessor() override;
 
-    const juce::String getName() const override { return "Ondrel"; }
-    void prepareToPlay (double, int) override {}
+    //==============================================================================
+    void prepareToPlay (double hostSampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    void reset() override;
+
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+
+    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
+
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    void setBypassed (bool shouldBeBypassed) override;
+
+    /** Switches the oversampling of the wire path: 1, 2, 4, 8 or 16 (anything else is 1). */
+    void setOversampling (int factor);
+
+    /** The state element: every parameter's normalised value, the version, the oversampling
+        factor and the echo-level-post flag. Built under the callback lock. */
+    juce::XmlElement createStateXml();
+
+    /** Applies a state element. Preset mode leaves "Bypass" and the locked parameters alone and
+        resets the processor at the end. */
+    void loadStateFromXml (const juce::XmlElement* element, bool presetMode);
+
+    void loadPresetFile (const juce::File& file);
+    /** Returns an empty text on success, else the error to show. */
+    juce::String savePresetFile (juce::File file);
+    void loadInitPreset();
+    void copyStateToClipboard();
+    void pasteStateFromClipboard();
+
+    bool saveGuiSettings();
+
+    int getOversamplingFactor() const noexcept { return oversamplingFactor; }
+
+    //==============================================================================
+    struct Parameters
+    {
+        kestrin::KestrinParameterFloat* wowFlutter = nullptr;
+        kestrin::KestrinParameterFloat* drops = nullptr;
+        kestrin::KestrinParameterFloat* clicks = nullptr;
+        kestrin::KestrinParameterFloat* tiltEq = nullptr;
+        kestrin::KestrinParameterFloat* hiss = nullptr;
+        kestrin::KestrinParameterFloat* motor = nullptr;
+        kestrin::KestrinParameterBool* noiseEnv = nullptr;
+        kestrin::KestrinParameterBool* recStop = nullptr;
+        kestrin::KestrinParameterFloat* recStopSpeed = nullptr;
+        kestrin::KestrinParameterBool* softClip = nullptr;
+        kestrin::KestrinParameterBool* echoBypass = nullptr;
+        kestrin::KestrinParameterBool* echoSync = nullptr;
+        kestrin::KestrinParameterFloat* echoTime = nullptr;
+        kestrin::KestrinParameterFloat* echoFeedback = nullptr;
+        kestrin::KestrinParameterFloat* echoLevel = nullptr;
+        kestrin::KestrinParameterBool* echoWetOnly = nullptr;
+        kestrin::KestrinParameterBool* speaker = nullptr;
+        kestrin::KestrinParameterBool* mic = nullptr;
+        kestrin::KestrinParameterFloat* input = nullptr;
+        kestrin::KestrinParameterFloat* output = nullptr;
+        kestrin::KestrinParameterFloat* mix = nullptr;
+        kestrin::KestrinParameterBool* funk = nullptr;
+        kestrin::KestrinParameterBool* bypass = nullptr;
+        kestrin::KestrinParameterFloat* noiseEnvelopeAttack = nullptr;
+        kestrin::KestrinParameterFloat* noiseEnvelopeRelease = nullptr;
+        kestrin::KestrinParameterFloat* outputTrim = nullptr;
+        kestrin::KestrinParameterBool* mono = nullptr;
+        kestrin::KestrinParameterBool* routing = nullptr;
+    };
+
+    Parameters params;
+    bool animationEnabled = true;
+
+    // Option flags: the editor's options menu changes them; the audio thread reads them at
+    // its next block.
+    bool tapeStartEnabled = true;
+    bool tapeStopEnabled = true;
+    bool startStopOnOutput = false;
+    bool clearPending = false;
+    bool transportStopped = false;
+    bool clearOnHostPlayback = true;
+    bool clearOnHostReset = false;
+    bool doppler = true;
+    bool echoLevelPost = false;
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+    juce::AudioBuffer<float> latencyRing { 2, 131072 };
+    int latencyMask = 131071;
+    int latencyWriteIndex = 131071;
+    ValueSmoother latencyDelay;
+    int oversamplingFactor = 1;
+    int oversamplerIndex = 0;
+    bool oversamplingEnabled = false;
+
+private:
+    void createParameters();
+    void loadGuiSettings();
+    void applyFixedDspSetup();
+
+    void ensureWorkBuffers (int numSamples);
+    void clearBuffers();
+    void updatePlayHead();
+    void updateParameters();
+    void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
+    void processChain (juce::AudioBuffer<float>& buffer, int numSamples);
+    void delayDryCopy (int numSamples, float latencySamples) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

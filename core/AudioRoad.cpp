@@ -1,0 +1,176 @@
+// What the host drives: prepare, the block callback, reset and the oversampling switch.
+
+#include "core/OndrelProcessor.h"
+
+void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize)
+{
+    sampleRate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
+    blockSize = maximumBlockSize >= 1 ? maximumBlockSize : 256;
+
+    ensureWorkBuffers (blockSize);
+
+    // Parameter smoothers ramp over 10 ms at the host rate and start at their targets.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* floatParameter = dynamic_cast<kestrin::KestrinParameterFloat*> (parameter))
+        {
+            floatParameter->smoothedValue.reset (sampleRate, 0.01);
+            floatParameter->smoothedNormalisedValue.reset (sampleRate, 0.01);
+        }
+        else if (auto* boolParameter = dynamic_cast<kestrin::KestrinParameterBool*> (parameter))
+        {
+            boolParameter->smoothedValue.reset (sampleRate, 0.01);
+        }
+    }
+
+    crossfade.setTimes (sampleRate, 20.0);
+
+    const bool hostGaveValidFormat = hostSampleRate > 0.0 && maximumBlockSize > 0;
+    if (hostGaveValidFormat && (sampleRate != renderedSampleRate || blockSize != renderedBlockSize))
+    {
+        renderedSampleRate = sampleRate;
+        renderedBlockSize = blockSize;
+    }
+
+    setOversampling (oversamplingFactor);
+    updateParameters();
+    reset();
+    parametersChanged = false;
+}
+
+void OndrelProcessor::reset()
+{
+    if (clearOnHostReset)
+        clearBuffers();
+}
+
+void OndrelProcessor::clearBuffers()
+{
+}
+
+void OndrelProcessor::ensureWorkBuffers (int numSamples)
+{
+    if (numSamples <= dryBuffer.getNumSamples())
+        return;
+
+    workBuffer.setSize (2, 2 * numSamples, false, false, false);
+    dryBuffer.setSize (2, 2 * numSamples, false, false, false);
+    workBuffer.clear();
+    dryBuffer.clear();
+}
+
+void OndrelProcessor::setOversampling (int factor)
+{
+    // Inside a state load the loader keeps processing suspended until its last step.
+    const bool wasSuspended = isSuspended();
+    suspendProcessing (true);
+
+    if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
+        factor = 1;
+    oversamplingFactor = factor;
+
+    if (factor == 1)
+    {
+        oversamplingEnabled = false;
+    }
+    else
+    {
+        oversamplingEnabled = true;
+        oversamplerIndex = juce::roundToInt (std::log2 (factor)) - 1;
+        oversamplers[(size_t) oversamplerIndex]->initProcessing ((size_t) blockSize);
+    }
+
+    parametersChanged = true;
+
+    if (! wasSuspended)
+        suspendProcessing (false);
+}
+
+//==============================================================================
+void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto numInputs = getTotalNumInputChannels();
+    const auto numOutputs = getTotalNumOutputChannels();
+
+    if (numSamples <= 0)
+        return;
+
+    if (! buffer.hasBeenCleared())
+        for (auto channel = juce::jmin (numInputs, 2); channel < numOutputs; ++channel)
+            buffer.clear (channel, 0, numSamples);
+
+    updatePlayHead();
+
+    if (parametersChanged.exchange (false))
+        updateParameters();
+
+    // A host block longer than the prepared maximum is processed in prepared-size pieces:
+    // the buffers, the oversamplers and the convolvers are sized for that maximum.
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, numSamples - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processHostBlock (piece, numInputs, numOutputs);
+    }
+}
+
+void OndrelProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs)
+{
+    const auto numSamples = buffer.getNumSamples();
+    ensureWorkBuffers (numSamples);
+
+    if (numInputs == 2 && numOutputs == 2)
+    {
+        processChain (buffer, numSamples);
+    }
+    else if (numInputs == 1 && numOutputs >= 1)
+    {
+        workBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+        workBuffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+        processChain (workBuffer, numSamples);
+        buffer.copyFrom (0, 0, workBuffer, 0, 0, numSamples);
+        if (numOutputs >= 2)
+            buffer.copyFrom (1, 0, workBuffer, 1, 0, numSamples);
+    }
+}
+
+void OndrelProcessor::updatePlayHead()
+{
+    playHead = getPlayHead();
+
+    if (playHead == nullptr)
+    {
+        position.isPlaying = false;
+    }
+    else if (const auto hostPosition = playHead->getPosition())
+    {
+        // Facts the host leaves out take JUCE's defaults, so a missing tempo reads 120 bpm.
+        position = {};
+        position.bpm = hostPosition->getBpm().orFallback (120.0);
+        position.isPlaying = hostPosition->getIsPlaying();
+        position.isRecording = hostPosition->getIsRecording();
+        position.isLooping = hostPosition->getIsLooping();
+        if (const auto signature = hostPosition->getTimeSignature())
+        {
+            position.timeSigNumerator = signature->numerator;
+            position.timeSigDenominator = signature->denominator;
+        }
+        position.timeInSamples = hostPosition->getTimeInSamples().orFallback (0);
+        position.timeInSeconds = hostPosition->getTimeInSeconds().orFallback (0.0);
+        position.ppqPosition = hostPosition->getPpqPosition().orFallback (0.0);
+        position.ppqPositionOfLastBarStart = hostPosition->getPpqPositionOfLastBarStart().orFallback (0.0);
+    }
+
+    // The delays are cleared once at each transport start that follows a stop.
+    if (position.isPlaying)
+    {
+        if (clearOnHostPlayback && transportStopped)
+            clearBuffers();
+        transportStopped = false;
+    }
+    else if (clearOnHostPlayback)
+    {
+        transportStopped = true;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+#include "core/BypassCrossfade.h"
+#include "core/SettingsStore.h"
+
+#if JUCE_VERSION >= 0x070006
+using AAXClientExtensionsBase = juce::AAXClientExtensions;
+#else
+/** JUCE 7.0.5 has no AAX client extensions; nothing here overrides them, so an empty base
+    keeps the class shape of later JUCE versions. */
+struct AAXClientExtensionsBase
+{
+    virtual ~AAXClientExtensionsBase() = default;
+};
+#endif
+
+/** The framework's processor base: what every product shares. The bypass crossfade, preset and
+    lock texts, editor scale and image adjustments, work and dry buffers, the parameters-changed
+    flag, the settings store, a random generator and the host transport snapshot. */
+class KestrinProcessor : public juce::AudioProcessor,
+                         public AAXClientExtensionsBase
+{
+public:
+    explicit KestrinProcessor (const BusesProperties& buses);
+
+    const juce::String getName() const override { return "Ondrel"; }
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Starts the fade towards bypassed (true) or active (false). */
+    virtual void setBypassed (bool shouldBeBypassed);
+
+    // The preset text and the lock list are written by the host's state thread and read by
+    // the editor on the message thread, so they are only reached through these guarded calls.
+    juce::String getPresetName() const;
+    void setPresetName (const juce::String& newName);
+    juce::String getLockText() const;
+    juce::StringArray getLockedParameters() const;
+    bool isParameterLocked (const juce::String& parameterName) const;
+    /** Replaces the lock list and its text, which is the list joined with "|". */
+    void setLocks (const juce::StringArray& names, const juce::String& text);
+
+    bool bypassed = false;
+    BypassCrossfade crossfade;
+
+    double uiScale = 1.0;
+    float brightness = 0.0f;
+    float contrast = 0.0f;
+
+    double sampleRate = 44100.0;
+    int blockSize = 256;
+    // Values no host uses, so that the first valid prepare renders the impulse responses.
+    double renderedSampleRate = 22050.123;
+    int renderedBlockSize = 542;
+
+    juce::AudioBuffer<float> workBuffer;
+    juce::AudioBuffer<float> dryBuffer;
+    std::atomic<bool> parametersChanged { false };
+
+    int editorRefreshMs = 55;
+    bool swapMouseButtons = false;
+    bool accelerateGui = false;
+
+    SettingsStore settings;
+    juce::Random random;
+    juce::AudioPlayHead* playHead = nullptr;
+    juce::AudioPlayHead::CurrentPositionInfo position;
+
+private:
+    mutable juce::CriticalSection textLock;
+    juce::String presetName;
+    juce::StringArray lockedParameters;
+    juce::String lockText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrinProcessor)
+};

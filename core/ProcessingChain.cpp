@@ -1,0 +1,103 @@
+// The per-block signal path: one call per stage, in the order the signal meets them.
+
+#include "core/OndrelProcessor.h"
+
+#include "dsp/Saturation.h"
+
+void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    // Flush-to-zero and denormals-are-zero, so decaying tails never cost time; restored on return.
+    const juce::ScopedNoDenormals noDenormals;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    if (crossfade.settled)
+    {
+        // A settled bypass passes the input untouched; pending clears happen here once.
+        dryBuffer.clear();
+        if (clearPending)
+        {
+            clearBuffers();
+            clearPending = false;
+        }
+        return;
+    }
+
+    buffer.setNotClear();
+    dryBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+    dryBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
+
+    params.input->applySmoothedGain (left, right, numSamples);
+
+    if (oversamplingEnabled)
+    {
+        auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
+        const auto latency = oversampler.getLatencyInSamples();
+        setLatencySamples (juce::roundToInt (latency));
+        delayDryCopy (numSamples, latency);
+
+        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+        auto upsampled = oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        juce::ignoreUnused (upsampled);
+    }
+    else
+    {
+        setLatencySamples (0);
+    }
+
+    if (params.mono->isOn())
+    {
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+    }
+
+    params.output->applySmoothedGain (left, right, numSamples);
+
+    const float* dryLeft = dryBuffer.getReadPointer (0);
+    const float* dryRight = dryBuffer.getReadPointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mix = params.mix->smoothedValue.next();
+        left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * mix;
+        right[i] = dryRight[i] + (right[i] - dryRight[i]) * mix;
+    }
+
+    if (params.softClip->isOn())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i] = saturate (left[i]);
+            right[i] = saturate (right[i]);
+        }
+    }
+
+    params.outputTrim->applySmoothedGain (left, right, numSamples);
+
+    crossfade.process (buffer, dryBuffer, numSamples);
+}
+
+void OndrelProcessor::delayDryCopy (int numSamples, float latencySamples) noexcept
+{
+    // The dry copy lags by the latency the host is told about; after a factor change it glides
+    // to the new delay over the smoother's ramp.
+    latencyDelay.setTarget (latencySamples);
+
+    auto* dryLeft = dryBuffer.getWritePointer (0);
+    auto* dryRight = dryBuffer.getWritePointer (1);
+    auto* ringLeft = latencyRing.getWritePointer (0);
+    auto* ringRight = latencyRing.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        latencyWriteIndex = (latencyWriteIndex - 1) & latencyMask;
+        ringLeft[latencyWriteIndex] = dryLeft[i];
+        ringRight[latencyWriteIndex] = dryRight[i];
+
+        const auto delay = static_cast<int> (latencyDelay.next());
+        const auto readIndex = (delay + latencyWriteIndex) & latencyMask;
+        dryLeft[i] = ringLeft[readIndex];
+        dryRight[i] = ringRight[readIndex];
+    }
+}

@@ -1,0 +1,190 @@
+// The state element, which is the host's state blob, a preset file and the clipboard text.
+
+#include "core/OndrelProcessor.h"
+#include "core/PresetMarker.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr auto stateTagSuffix = "_SETTINGS";
+constexpr auto productVersion = "1.2.5";
+
+// A file is loaded as a preset only when the hex text of its first 4096 bytes holds this: the
+// hex of "<Ondrel_", the start of our state element.
+constexpr auto presetFileMarker = "3c4f6e6472656c5f";
+// A just-written preset counts as saved only when it holds this: the hex of "Vers", the start
+// of the version attribute that every save writes.
+constexpr auto savedFileMarker = "56657273";
+constexpr auto saveErrorText = "The preset was not saved";
+constexpr int markerScanBytes = 4096;
+
+juce::String attributeNameOf (juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (50).removeCharacters (" ");
+}
+} // namespace
+
+juce::String presetHexText (const juce::File& file, bool& readable)
+{
+    readable = false;
+    if (! file.existsAsFile() || file.getSize() == 0)
+        return {};
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return {};
+
+    char bytes[markerScanBytes] = {};
+    if (stream.read (bytes, markerScanBytes) <= 0)
+        return {};
+
+    readable = true;
+    juce::String text;
+    text.preallocateBytes (markerScanBytes * 8);
+    for (auto byte : bytes)
+        text << juce::String::toHexString (static_cast<int> (static_cast<signed char> (byte)));
+    return text;
+}
+
+bool containsPresetMarker (const juce::File& file, const juce::String& marker)
+{
+    bool readable = false;
+    const auto hex = presetHexText (file, readable);
+    return readable && hex.contains (marker);
+}
+
+//==============================================================================
+juce::XmlElement OndrelProcessor::createStateXml()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    juce::XmlElement element (settings.productName + stateTagSuffix);
+
+    for (auto* parameter : getParameters())
+        element.setAttribute (attributeNameOf (*parameter), static_cast<double> (parameter->getValue()));
+
+    element.setAttribute ("Version", productVersion);
+    element.setAttribute ("Oversample", oversamplingFactor);
+    element.setAttribute ("EchoLevelPost", echoLevelPost ? 1 : 0);
+    return element;
+}
+
+void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto element = createStateXml();
+    element.setAttribute ("Preset", getPresetName());
+    element.setAttribute ("ParameterLock", getLockText());
+    copyXmlToBinary (element, destData);
+}
+
+void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto element = getXmlFromBinary (data, sizeInBytes);
+    if (element == nullptr)
+        return;
+
+    const auto lockTextFromState = element->getStringAttribute ("ParameterLock");
+    juce::StringArray lockList;
+    lockList.addTokens (lockTextFromState, "|", "");
+
+    setPresetName (element->getStringAttribute ("Preset"));
+    setLocks (lockList, lockTextFromState);
+    loadStateFromXml (element.get(), false);
+}
+
+void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool presetMode)
+{
+    const bool wasSuspended = isSuspended();
+    suspendProcessing (true);
+
+    if (element != nullptr && element->getTagName().equalsIgnoreCase (settings.productName + stateTagSuffix))
+    {
+        releaseResources();
+
+        for (auto* parameter : getParameters())
+        {
+            const auto name = parameter->getName (50);
+            if (presetMode && (name.removeCharacters (" ") == "Bypass" || isParameterLocked (name)))
+                continue;
+
+            const auto defaultValue = parameter->getDefaultValue();
+            auto loaded = static_cast<float> (element->getDoubleAttribute (attributeNameOf (*parameter), defaultValue));
+            if (! std::isfinite (loaded))
+                loaded = defaultValue;
+
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (loaded);
+            parameter->endChangeGesture();
+        }
+
+        echoLevelPost = element->getBoolAttribute ("EchoLevelPost", true);
+        setOversampling (element->getIntAttribute ("Oversample", 1));
+
+        if (presetMode)
+            reset();
+    }
+
+    if (! wasSuspended)
+        suspendProcessing (false);
+}
+
+//==============================================================================
+void OndrelProcessor::loadPresetFile (const juce::File& file)
+{
+    setPresetName (file.getFullPathName());
+
+    if (! containsPresetMarker (file, presetFileMarker))
+        return;
+
+    const auto element = juce::XmlDocument (file).getDocumentElement();
+    loadStateFromXml (element.get(), true);
+}
+
+juce::String OndrelProcessor::savePresetFile (juce::File file)
+{
+    const auto element = createStateXml();
+    file.getParentDirectory().createDirectory();
+
+    // An overwrite that fails must not pass on the old file's markers.
+    const bool written = element.writeTo (file);
+
+    if (written && containsPresetMarker (file, savedFileMarker))
+        return {};
+    return saveErrorText;
+}
+
+void OndrelProcessor::loadInitPreset()
+{
+    const juce::File file (settings.getPresetsFolder() + "/Init.tvp");
+
+    if (file.existsAsFile())
+    {
+        loadPresetFile (file);
+
+        // The init preset's values become the defaults: for the host's reset, the knobs' reset
+        // and any state that lacks a value.
+        for (auto* parameter : getParameters())
+        {
+            if (auto* floatParameter = dynamic_cast<kestrin::KestrinParameterFloat*> (parameter))
+                floatParameter->setDefaultToCurrentValue();
+            else if (auto* boolParameter = dynamic_cast<kestrin::KestrinParameterBool*> (parameter))
+                boolParameter->setDefaultToCurrentValue();
+        }
+        return;
+    }
+
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+void OndrelProcessor::copyStateToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createStateXml().toString());
+}
+
+void OndrelProcessor::pasteStateFromClipboard()
+{
+    const auto element = juce::XmlDocument (juce::SystemClipboard::getTextFromClipboard()).getDocumentElement();
+    loadStateFromXml (element.get(), false);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cmath>
+
+/** The soft saturation curve shared by the wire engine, the echo and the output soft clip:
+    close to linear for small signals, bending smoothly towards about +-1.
+    a and s are formed in single precision; the rational function runs in double. */
+inline float saturate (float x) noexcept
+{
+    const double a = std::abs (x);
+    const double s = x * x;
+    const double xd = x;
+
+    const double numerator = xd * (s * (0.821226666969744 * a + 0.893229853513558) + 2.45550750702956 * a + 2.45550750702956);
+    const double denominator = std::abs (xd + 0.814642734961073 * a * xd) * (s + 2.44506634652299) + 2.44506634652299;
+    return static_cast<float> (numerator / denominator);
+}
