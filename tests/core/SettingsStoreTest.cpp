@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "core/OndrelProcessor.h"
+#include "core/SettingsStore.h"
+#include "support/TestEnvironment.h"
+
+namespace
+{
+juce::File productFile() { return testsupport::makerFolder().getChildFile ("Settings/Ondrel.tvs"); }
+
+void writeProductSettings (const juce::String& attributes)
+{
+    productFile().replaceWithText ("<?xml version=\"1.0\"?>\n<Ondrel_GLOBAL_SETTINGS " + attributes + "/>\n");
+}
+} // namespace
+
+TEST (SettingsStore, FoldersLiveUnderTheDocumentsFolderAndAreCreated)
+{
+    SettingsStore store;
+    const auto base = testsupport::makerFolder();
+
+    EXPECT_EQ (store.getBaseFolder(), base.getFullPathName());
+    EXPECT_EQ (store.getSettingsFolder(), base.getChildFile ("Settings").getFullPathName());
+    EXPECT_EQ (store.getNewsFolder(), base.getChildFile ("Temp/News").getFullPathName());
+    EXPECT_EQ (store.getGlobalFile(), base.getChildFile ("Settings/Tervalo.tvs").getFullPathName());
+    EXPECT_EQ (store.getProductFile(), base.getChildFile ("Settings/Ondrel.tvs").getFullPathName());
+    EXPECT_EQ (store.getNewsFile(), base.getChildFile ("Temp/News/Ondrel.tvn").getFullPathName());
+    EXPECT_TRUE (juce::File (store.getPresetsFolder()).isDirectory());
+    EXPECT_TRUE (juce::File (store.getPresetsFolder()).isAChildOf (base));
+    EXPECT_TRUE (base.getChildFile ("Temp/News").isDirectory());
+}
+
+TEST (SettingsStore, MissingOrDamagedFilesGiveDefaultsAndAnEmptyElement)
+{
+    productFile().deleteFile();
+    SettingsStore store;
+    EXPECT_EQ (store.getProductDouble ("Brightness", 0.25), 0.25);
+    EXPECT_TRUE (productFile().existsAsFile());
+    EXPECT_EQ (store.loadProduct()->getTagName(), "Ondrel_GLOBAL_SETTINGS");
+
+    productFile().replaceWithText ("<not xml");
+    EXPECT_EQ (store.loadProduct()->getTagName(), "Ondrel_GLOBAL_SETTINGS");
+    EXPECT_TRUE (store.getProductBool ("Anything", true));
+}
+
+TEST (SettingsStore, KeepsAForeignRootNameAndSortsAttributesIgnoringCase)
+{
+    productFile().replaceWithText ("<OTHER_ROOT zeta=\"1\" Alpha=\"2\" beta=\"3\"><child/></OTHER_ROOT>");
+    SettingsStore store;
+    auto* element = store.loadProduct();
+    ASSERT_EQ (element->getTagName(), "OTHER_ROOT");
+    EXPECT_EQ (element->getAttributeName (0), "Alpha");
+    EXPECT_EQ (element->getAttributeName (1), "beta");
+    EXPECT_EQ (element->getAttributeName (2), "zeta");
+    EXPECT_EQ (element->getNumChildElements(), 0);
+
+    store.setProductInt ("Middle", 7);
+    EXPECT_TRUE (store.saveProduct());
+    SettingsStore other;
+    EXPECT_EQ (other.loadProduct()->getTagName(), "OTHER_ROOT");
+    EXPECT_EQ (other.getProductDouble ("Middle", 0), 7.0);
+    productFile().deleteFile();
+}
+
+TEST (SettingsStore, FollowsALinkedMakerFolder)
+{
+    const auto documents = testsupport::documentsFolder();
+    const auto maker = testsupport::makerFolder();
+    const auto realMaker = testsupport::homeFolder().getChildFile ("ElsewhereTervalo");
+
+    ASSERT_TRUE (maker.moveFileTo (realMaker));
+    ASSERT_TRUE (realMaker.createSymbolicLink (maker, true));
+
+    SettingsStore store;
+    EXPECT_EQ (store.getBaseFolder(), realMaker.getFullPathName());
+    EXPECT_TRUE (juce::File (store.getSettingsFolder()).isAChildOf (realMaker));
+
+    maker.deleteFile();
+    ASSERT_TRUE (realMaker.moveFileTo (maker));
+    juce::ignoreUnused (documents);
+}
+
+TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
+{
+    writeProductSettings ("GuiScaling=\"3\" Brightness=\"0.9\" Contrast=\"-2\" TapeStop=\"0\" EchoDoppler=\"0\" OtherProductKey=\"x\"");
+    {
+        OndrelProcessor processor;
+        EXPECT_EQ (processor.uiScale, 2.0);
+        EXPECT_EQ (processor.brightness, 0.5f);
+        EXPECT_EQ (processor.contrast, -0.5f);
+        EXPECT_FALSE (processor.tapeStopEnabled);
+        EXPECT_FALSE (processor.doppler);
+        EXPECT_TRUE (processor.tapeStartEnabled);
+
+        processor.uiScale = 0.1;
+        processor.animationEnabled = false;
+        EXPECT_TRUE (processor.saveGuiSettings());
+    }
+
+    SettingsStore store;
+    EXPECT_EQ (store.getProductDouble ("GuiScaling", 0), 0.5);
+    EXPECT_FALSE (store.getProductBool ("Animation", true));
+    EXPECT_EQ (store.loadProduct()->getStringAttribute ("OtherProductKey"), "x");
+
+    OndrelProcessor reloaded;
+    EXPECT_EQ (reloaded.uiScale, 0.5);
+    EXPECT_FALSE (reloaded.animationEnabled);
+    productFile().deleteFile();
+}
