@@ -1,0 +1,73 @@
+#include "dsp/Convolver.h"
+
+namespace kestrin
+{
+namespace
+{
+constexpr int workerStopTimeoutMs = 1000;
+} // namespace
+
+ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& owner)
+    : juce::Thread ("ConvolutionBackground"), convolver (owner)
+{
+}
+
+ConvolverBackgroundThread::~ConvolverBackgroundThread()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (workerStopTimeoutMs);
+}
+
+void ConvolverBackgroundThread::run()
+{
+    while (! threadShouldExit())
+    {
+        wait (-1);
+
+        if (threadShouldExit())
+            break;
+
+        convolver.runTailJob();
+    }
+}
+
+Convolver::Convolver()
+{
+    worker = std::make_unique<ConvolverBackgroundThread> (*this);
+    workerRunning = worker->startThread (juce::Thread::Priority::highest);
+
+    // So that the first wait returns at once.
+    tailDone.signal();
+}
+
+Convolver::~Convolver()
+{
+    // The worker goes first: it may still be reading the buffers of the DoubleConvolver part.
+    worker.reset();
+}
+
+void Convolver::startTailProcessing()
+{
+    if (! workerRunning)
+    {
+        // Without a worker the job runs here rather than leaving the next wait hanging.
+        processTailJob();
+        return;
+    }
+
+    tailDone.reset();
+    worker->notify();
+}
+
+void Convolver::waitForTailProcessing()
+{
+    tailDone.wait (-1);
+}
+
+void Convolver::runTailJob() noexcept
+{
+    processTailJob();
+    tailDone.signal();
+}
+} // namespace kestrin
