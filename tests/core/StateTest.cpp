@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "core/PresetMarker.h"
+#include "support/ProcessorFixture.h"
+#include "support/TestEnvironment.h"
+
+using testsupport::setParameter;
+
+namespace
+{
+juce::MemoryBlock stateOf (OndrelProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock blobFromXml (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    if (auto element = juce::parseXML (xml))
+        juce::AudioProcessor::copyXmlToBinary (*element, block);
+    return block;
+}
+
+void setState (OndrelProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+juce::File temporaryFolder()
+{
+    auto folder = testsupport::homeFolder().getChildFile ("state-test");
+    folder.createDirectory();
+    return folder;
+}
+} // namespace
+
+TEST (HostState, RoundTripRestoresParametersFlagsFactorAndTexts)
+{
+    OndrelProcessor source;
+    setParameter (source.params.mix, 0.3f);
+    setParameter (source.params.bypass, 0.0f);
+    setParameter (source.params.routing, 1.0f);
+    setParameter (source.params.echoTime, 0.8f);
+    source.setOversampling (8);
+    source.echoLevelPost = false;
+    source.setPresetName ("/presets/Worn.tvp");
+    source.setLocks ({ "Mix", "Echo Time" }, "Mix|Echo Time");
+
+    OndrelProcessor target;
+    setState (target, stateOf (source));
+
+    for (int i = 0; i < source.getParameters().size(); ++i)
+        EXPECT_EQ (target.getParameters()[i]->getValue(), source.getParameters()[i]->getValue()) << i;
+    EXPECT_EQ (target.getOversamplingFactor(), 8);
+    EXPECT_FALSE (target.echoLevelPost);
+    EXPECT_EQ (target.getPresetName(), "/presets/Worn.tvp");
+    EXPECT_EQ (target.getLockText(), "Mix|Echo Time");
+    EXPECT_EQ (target.getLockedParameters(), juce::StringArray ({ "Mix", "Echo Time" }));
+    EXPECT_FALSE (target.isSuspended());
+}
+
+TEST (HostState, ElementCases)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        float expectedMix;       // -1: unchanged from 0.3
+        int expectedFactor;      // -1: unchanged from 4
+        int expectedLevelPost;   // -1: unchanged (false)
+    };
+    const Case cases[] = {
+        { "case-insensitive tag", "<ONDREL_settings Mix=\"0.6\" Oversample=\"2\" EchoLevelPost=\"0\"/>", 0.6f, 2, 0 },
+        { "foreign tag", "<Other_SETTINGS Mix=\"0.6\" Oversample=\"2\"/>", -1.0f, -1, -1 },
+        { "missing attributes take defaults", "<Ondrel_SETTINGS/>", 1.0f, 1, 1 },
+        { "NaN gives the default", "<Ondrel_SETTINGS Mix=\"nan\"/>", 1.0f, 1, 1 },
+        { "infinity gives the default", "<Ondrel_SETTINGS Mix=\"inf\"/>", 1.0f, 1, 1 },
+        { "text reads as 0", "<Ondrel_SETTINGS Mix=\"loud\"/>", 0.0f, 1, 1 },
+        { "out of range is clamped", "<Ondrel_SETTINGS Mix=\"7\" Oversample=\"3\"/>", 1.0f, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OndrelProcessor processor;
+        setParameter (processor.params.mix, 0.3f);
+        processor.setOversampling (4);
+        processor.setPresetName ("kept");
+
+        setState (processor, blobFromXml (c.xml));
+
+        EXPECT_NEAR (processor.params.mix->getValue(), c.expectedMix < 0 ? 0.3f : c.expectedMix, 1.0e-6f);
+        EXPECT_EQ (processor.getOversamplingFactor(), c.expectedFactor < 0 ? 4 : c.expectedFactor);
+        EXPECT_EQ (processor.echoLevelPost, c.expectedLevelPost < 0 ? false : c.expectedLevelPost == 1);
+        EXPECT_FALSE (processor.isSuspended());
+    }
+}
+
+TEST (HostState, UnreadableBlobsChangeNothing)
+{
+    const juce::String bigText = juce::String::repeatedString ("x", 1 << 20);
+    juce::MemoryBlock truncated = blobFromXml ("<Ondrel_SETTINGS Mix=\"0.6\"/>");
+    truncated.setSize (truncated.getSize() / 2);
+
+    const juce::MemoryBlock blobs[] = { {}, truncated, { bigText.toRawUTF8(), bigText.getNumBytesAsUTF8() },
+                                        { "<Ondrel_SETTINGS", 16 } };
+    for (const auto& blob : blobs)
+    {
+        OndrelProcessor processor;
+        setParameter (processor.params.mix, 0.3f);
+        processor.setPresetName ("kept");
+        processor.setLocks ({ "Mix" }, "Mix");
+
+        setState (processor, blob);
+        EXPECT_NEAR (processor.params.mix->getValue(), 0.3f, 1.0e-6f);
+        EXPECT_EQ (processor.getPresetName(), "kept");
+        EXPECT_EQ (processor.getLockText(), "Mix");
+        EXPECT_FALSE (processor.isSuspended());
+    }
+}
+
+TEST (HostState, PresetModeSkipsBypassAndLockedParameters)
+{
+    OndrelProcessor processor;
+    processor.setLocks ({ "Mix" }, "Mix");
+    const auto element = juce::parseXML ("<Ondrel_SETTINGS Mix=\"0.1\" Bypass=\"0\" Drops=\"0.9\" Oversample=\"16\" EchoLevelPost=\"0\"/>");
+
+    processor.loadStateFromXml (element.get(), true);
+    EXPECT_EQ (processor.params.mix->getValue(), 1.0f);
+    EXPECT_EQ (processor.params.bypass->getValue(), 1.0f);
+    EXPECT_NEAR (processor.params.drops->getValue(), 0.9f, 1.0e-6f);
+    EXPECT_EQ (processor.getOversamplingFactor(), 16);
+    EXPECT_FALSE (processor.echoLevelPost);
+
+    processor.loadStateFromXml (element.get(), false);
+    EXPECT_NEAR (processor.params.mix->getValue(), 0.1f, 1.0e-6f);
+    EXPECT_EQ (processor.params.bypass->getValue(), 0.0f);
+}
+
+//==============================================================================
+TEST (PresetFiles, HexTextOfTheFirst4096Bytes)
+{
+    const auto file = temporaryFolder().getChildFile ("bytes.bin");
+    const unsigned char bytes[] = { 0x3c, 0x0a, 0x00, 0xe2 };
+    file.replaceWithData (bytes, sizeof (bytes));
+
+    bool readable = false;
+    const auto hex = presetHexText (file, readable);
+    ASSERT_TRUE (readable);
+    EXPECT_TRUE (hex.startsWith ("3ca0ffffffe2"));
+    EXPECT_EQ (hex.length(), 12 + 4092) << "every missing byte counts as a single 0";
+
+    file.replaceWithText ({});
+    presetHexText (file, readable);
+    EXPECT_FALSE (readable);
+    presetHexText (temporaryFolder().getChildFile ("missing.tvp"), readable);
+    EXPECT_FALSE (readable);
+}
+
+TEST (PresetFiles, MarkerMustLieInTheFirst4096Bytes)
+{
+    const auto file = temporaryFolder().getChildFile ("late.tvp");
+    OndrelProcessor processor;
+    ASSERT_EQ (processor.savePresetFile (file), "");
+    const auto saved = file.loadFileAsString();
+
+    file.replaceWithText (juce::String::repeatedString (" ", 4096) + saved);
+    setParameter (processor.params.drops, 0.1f);
+    processor.loadPresetFile (file);
+    EXPECT_NEAR (processor.params.drops->getValue(), 0.1f, 1.0e-6f);
+    EXPECT_EQ (processor.getPresetName(), file.getFullPathName());
+
+    file.replaceWithText (saved);
+    processor.loadPresetFile (file);
+    EXPECT_NEAR (processor.params.drops->getValue(), 0.5f, 1.0e-6f);
+}
+
+TEST (PresetFiles, SaveAndLoadRoundTrip)
+{
+    const auto file = temporaryFolder().getChildFile ("sub/Round.tvp");
+    OndrelProcessor source;
+    setParameter (source.params.wowFlutter, 0.9f);
+    setParameter (source.params.bypass, 0.0f);
+    source.setOversampling (2);
+    source.echoLevelPost = true;
+    ASSERT_EQ (source.savePresetFile (file), "");
+    EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
+
+    OndrelProcessor target;
+    target.loadPresetFile (file);
+    EXPECT_NEAR (target.params.wowFlutter->getValue(), 0.9f, 1.0e-6f);
+    EXPECT_EQ (target.params.bypass->getValue(), 1.0f) << "presets never switch the effect off";
+    EXPECT_EQ (target.getOversamplingFactor(), 2);
+    EXPECT_TRUE (target.echoLevelPost);
+}
+
+TEST (PresetFiles, FailedSavesReportAnError)
+{
+    const auto folder = temporaryFolder();
+    const auto notAFolder = folder.getChildFile ("plain-file");
+    notAFolder.replaceWithText ("x");
+
+    const auto existingFolder = folder.getChildFile ("Occupied.tvp");
+    existingFolder.createDirectory();
+    existingFolder.getChildFile ("inside").replaceWithText ("x");
+
+    OndrelProcessor processor;
+    for (const auto& target : { notAFolder.getChildFile ("Preset.tvp"), existingFolder })
+    {
+        const auto error = processor.savePresetFile (target);
+        EXPECT_EQ (error.length(), 24) << target.getFullPathName();
+    }
+}
+
+TEST (PresetFiles, OtherProductsPresetChangesNothingButTheName)
+{
+    const auto file = temporaryFolder().getChildFile ("Foreign.tvp");
+    file.replaceWithText ("<?xml version=\"1.0\"?>\r\n<Ondrel_X Mix=\"0.2\"/>");
+    OndrelProcessor processor;
+    processor.loadPresetFile (file);
+    EXPECT_EQ (processor.params.mix->getValue(), 1.0f);
+    EXPECT_EQ (processor.getPresetName(), file.getFullPathName());
+}
+
+TEST (PresetFiles, InitPresetBecomesTheDefaults)
+{
+    const juce::File initFile (SettingsStore().getPresetsFolder() + "/Init.tvp");
+    {
+        OndrelProcessor author;
+        setParameter (author.params.hiss, 0.8f);
+        setParameter (author.params.mix, 0.4f);
+        ASSERT_EQ (author.savePresetFile (initFile), "");
+    }
+
+    OndrelProcessor processor;
+    EXPECT_NEAR (processor.params.hiss->getValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (processor.params.hiss->getDefaultValue(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (processor.params.mix->getDefaultValue(), 0.4f, 1.0e-6f);
+    EXPECT_EQ (processor.getPresetName(), initFile.getFullPathName());
+
+    // A state without Hiss now gives the init preset's value.
+    setParameter (processor.params.hiss, 0.1f);
+    const auto element = juce::parseXML ("<Ondrel_SETTINGS/>");
+    processor.loadStateFromXml (element.get(), false);
+    EXPECT_NEAR (processor.params.hiss->getValue(), 0.8f, 1.0e-6f);
+
+    initFile.deleteFile();
+    OndrelProcessor withoutInit;
+    EXPECT_NEAR (withoutInit.params.hiss->getDefaultValue(), 0.5f, 1.0e-6f);
+}
+
+TEST (Clipboard, CopyThenPasteRestoresBypassAndIgnoresLocks)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "the system clipboard needs a display";
+
+    OndrelProcessor processor;
+    setParameter (processor.params.bypass, 0.0f);
+    setParameter (processor.params.mix, 0.2f);
+    processor.copyStateToClipboard();
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("<?xml"));
+
+    processor.setLocks ({ "Mix" }, "Mix");
+    processor.setPresetName ("unchanged");
+    setParameter (processor.params.bypass, 1.0f);
+    setParameter (processor.params.mix, 0.9f);
+    processor.pasteStateFromClipboard();
+
+    EXPECT_EQ (processor.params.bypass->getValue(), 0.0f);
+    EXPECT_NEAR (processor.params.mix->getValue(), 0.2f, 1.0e-6f);
+    EXPECT_EQ (processor.getPresetName(), "unchanged");
+    EXPECT_EQ (processor.getLockText(), "Mix");
+
+    juce::SystemClipboard::copyTextToClipboard ("not a state");
+    processor.pasteStateFromClipboard();
+    EXPECT_NEAR (processor.params.mix->getValue(), 0.2f, 1.0e-6f);
+}
