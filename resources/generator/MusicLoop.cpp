@@ -13,7 +13,7 @@ namespace
     constexpr int stepsPerBar = 16;
     constexpr int framesPerStep = embeddedaudio::musicFramesPerBeat / 4;
     constexpr double swingFraction = 0.12; // late off-beat sixteenths give the groove its push
-    constexpr double targetPeak = 0.447;   // -7 dBFS, leaving room for the codec's overshoot
+    constexpr double targetPeak = 0.398;   // -8 dBFS: the codec's overshoot stays well below -6 dBFS
 
     int framesOf (double seconds) { return static_cast<int> (seconds * rate); }
     double timeOf (int frame) { return frame / rate; }
@@ -222,17 +222,22 @@ namespace
             }
     }
 
-    /** Gentle bus saturation for glue, then the level that leaves headroom for the codec. */
+    /** Gentle bus saturation for glue; the high-pass after it removes the offset that the
+        saturation of the lopsided kick leaves; then the level that leaves headroom for the codec. */
     void finishMaster (StereoMix& mix)
     {
-        for (auto* channel : { &mix.left, &mix.right })
-            filterLoop (*channel, { Biquad::highPass (rate, 30.0, 0.7071) });
-
-        const double loudest = std::max (peak (mix.left), peak (mix.right));
         const double drive = 1.6;
+        const double loudestBefore = std::max (peak (mix.left), peak (mix.right));
         for (auto* channel : { &mix.left, &mix.right })
+        {
             for (auto& sample : *channel)
-                sample = targetPeak * std::tanh (drive * sample / loudest) / std::tanh (drive);
+                sample = std::tanh (drive * sample / loudestBefore);
+            filterLoop (*channel, { Biquad::highPass (rate, 25.0, 0.7071) });
+        }
+
+        const double loudestAfter = std::max (peak (mix.left), peak (mix.right));
+        scale (mix.left, targetPeak / loudestAfter);
+        scale (mix.right, targetPeak / loudestAfter);
     }
 } // namespace
 

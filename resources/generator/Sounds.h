@@ -12,7 +12,7 @@ Signal makeHissLoop();
 /** A small drive motor: hum, commutator whine and mechanical texture; mono. */
 Signal makeMotorLoop();
 
-/** A four-bar funk groove (drums, bass, chord stabs); stereo, peaks near -7 dBFS. */
+/** A four-bar funk groove (drums, bass, chord stabs); stereo, peaks near -8 dBFS before encoding. */
 std::vector<Signal> makeMusicLoop();
 
 /** Carbon telephone microphone: band-passed about 300 Hz to 3.4 kHz with resonances; unit energy. */
