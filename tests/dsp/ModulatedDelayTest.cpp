@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp/ModulatedDelay.h"
+
+namespace
+{
+std::vector<float> sine (int numSamples, double cyclesPerSample)
+{
+    std::vector<float> samples ((size_t) numSamples);
+    for (int n = 0; n < numSamples; ++n)
+        samples[(size_t) n] = (float) std::sin (6.283185307179586 * cyclesPerSample * n);
+    return samples;
+}
+} // namespace
+
+TEST (ModulatedDelay, DepthZeroIsExactlyThreeSamplesOfDelay)
+{
+    ModulatedDelay delay;
+    delay.wander.setSeed (11);
+    delay.setMix (0.0f);
+    delay.prepare (44100.0);
+    EXPECT_EQ (delay.baseDelaySamples, 88);
+
+    const auto input = sine (2000, 440.0 / 44100.0);
+    auto left = input;
+    auto right = input;
+    delay.processBlock (left.data(), right.data(), (int) left.size());
+
+    for (size_t n = 0; n < input.size(); ++n)
+    {
+        const auto expected = n >= 3 ? input[n - 3] : 0.0f;
+        ASSERT_EQ (left[n], expected) << "sample " << n;
+        ASSERT_EQ (right[n], expected) << "sample " << n;
+    }
+}
+
+TEST (ModulatedDelay, FullDepthSweepsWithinTheBaseDelay)
+{
+    struct Case
+    {
+        double sampleRate;
+        float longestDelay;
+    };
+
+    // At 200 kHz the sweep reaches past the 400-sample ring and the read wraps around it.
+    const Case cases[] = { { 44100.0, 3.0f + 88.0f }, { 200000.0, 3.0f + 400.0f } };
+
+    for (const auto& c : cases)
+    {
+        ModulatedDelay delay;
+        delay.wander.setSeed (5);
+        delay.setMix (1.0f);
+        delay.prepare (c.sampleRate);
+
+        auto left = sine (40000, 0.01);
+        auto right = left;
+        float shortest = 1.0e9f, longest = 0.0f;
+
+        for (int n = 0; n < (int) left.size(); ++n)
+        {
+            delay.processBlock (&left[(size_t) n], &right[(size_t) n], 1);
+            shortest = std::min (shortest, delay.currentDelay);
+            longest = std::max (longest, delay.currentDelay);
+            // Catmull-Rom overshoots a unit sine by at most a quarter.
+            ASSERT_LE (std::abs (left[(size_t) n]), 1.25f) << "sample " << n;
+        }
+
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz");
+        EXPECT_GE (shortest, 3.0f);
+        EXPECT_LE (longest, c.longestDelay);
+        EXPECT_GT (longest, c.longestDelay - 1.0f);
+    }
+}
