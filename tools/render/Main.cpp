@@ -1,0 +1,201 @@
+// ondrel-render: renders a WAV file through the built Ondrel.vst3, loaded the way a host
+// loads it. See usageText() for the options.
+
+#include "PluginHost.h"
+#include "RenderJob.h"
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+constexpr int badInputStatus = 2;
+constexpr double listSampleRate = 48000.0;
+
+int fail (const juce::String& message)
+{
+    std::cerr << "ondrel-render: " << message << std::endl;
+    return badInputStatus;
+}
+
+void report (const juce::String& message)
+{
+    std::cerr << "ondrel-render: " << message << std::endl;
+}
+
+juce::String describeLayout (const juce::AudioProcessor& processor)
+{
+    return juce::String (processor.getTotalNumInputChannels()) + " in, "
+         + juce::String (processor.getTotalNumOutputChannels()) + " out";
+}
+
+/** Checks what can be checked before the plug-in is loaded, so that a wrong path fails fast. */
+juce::String checkFiles (const render::RenderOptions& options)
+{
+    if (! options.listParameters)
+    {
+        if (! options.inputFile.existsAsFile())
+            return "input file not found: " + options.inputFile.getFullPathName();
+
+        if (options.outputFile.isDirectory())
+            return "output is a folder: " + options.outputFile.getFullPathName();
+
+        if (! options.outputFile.getParentDirectory().isDirectory())
+            return "output folder does not exist: " + options.outputFile.getParentDirectory().getFullPathName();
+    }
+
+    if (options.stateFile != juce::File() && ! options.stateFile.existsAsFile())
+        return "state file not found: " + options.stateFile.getFullPathName();
+
+    if (options.saveStateFile != juce::File() && ! options.saveStateFile.getParentDirectory().isDirectory())
+        return "folder for the saved state does not exist: "
+             + options.saveStateFile.getParentDirectory().getFullPathName();
+
+    return {};
+}
+
+/** Loads the instance and applies the state and the parameter settings, in that order. */
+juce::String setUpInstance (render::PluginHost& host, const render::RenderOptions& options,
+                            double sampleRate, int fileChannels)
+{
+    if (auto error = host.load (options.pluginBundle, sampleRate, options.blockSize); error.isNotEmpty())
+        return error;
+
+    if (fileChannels > 0)
+        if (auto error = host.chooseLayoutFor (fileChannels); error.isNotEmpty())
+            return error;
+
+    if (options.stateFile != juce::File())
+        if (auto error = host.loadStateFile (options.stateFile); error.isNotEmpty())
+            return error;
+
+    for (const auto& setting : options.parameterSettings)
+        if (auto error = host.setParameter (setting.name, setting.value); error.isNotEmpty())
+            return error;
+
+    return {};
+}
+
+int listParameters (const render::RenderOptions& options)
+{
+    render::PluginHost host;
+    if (auto error = setUpInstance (host, options, listSampleRate, 0); error.isNotEmpty())
+        return fail (error);
+
+    std::cout << host.describeParameters() << std::flush;
+
+    if (options.saveStateFile != juce::File())
+        if (auto error = host.saveStateFile (options.saveStateFile); error.isNotEmpty())
+            return fail (error);
+
+    return 0;
+}
+
+int renderFile (const render::RenderOptions& options)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.inputFile));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return fail ("cannot read input file as audio: " + options.inputFile.getFullPathName());
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        return fail ("input file must be mono or stereo, not " + juce::String (reader->numChannels) + " channels");
+
+    const auto sampleRate = reader->sampleRate;
+    render::PluginHost host;
+    if (auto error = setUpInstance (host, options, sampleRate, (int) reader->numChannels); error.isNotEmpty())
+        return fail (error);
+
+    auto& plugin = host.instance();
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, options.blockSize);
+
+    // Read back after prepareToPlay: that is when the instance's arrangement is final.
+    const auto outputChannels = plugin.getTotalNumOutputChannels();
+    if (plugin.getTotalNumInputChannels() < 1 || outputChannels < 1 || outputChannels > 2)
+    {
+        plugin.releaseResources();
+        return fail ("the plug-in runs with an unusable layout (" + describeLayout (plugin) + ")");
+    }
+
+    report ("bus layout: " + describeLayout (plugin) + " for a " + juce::String (reader->numChannels)
+            + "-channel file at " + juce::String (sampleRate) + " Hz, blocks of " + juce::String (options.blockSize));
+    report ("latency after prepareToPlay: " + juce::String (plugin.getLatencySamples()) + " samples");
+
+    juce::TemporaryFile temporary (options.outputFile, juce::TemporaryFile::useHiddenFile);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        if (stream->openedOk())
+        {
+            const auto bits = options.sampleFormat == render::SampleFormat::float32 ? 32 : 24;
+            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) outputChannels,
+                                                                  bits, {}, 0));
+            if (writer != nullptr)
+                stream.release();
+        }
+    }
+
+    if (writer == nullptr)
+    {
+        plugin.releaseResources();
+        return fail ("cannot write output file: " + options.outputFile.getFullPathName());
+    }
+
+    const auto tailSamples = (juce::int64) std::llround (options.tailSeconds * sampleRate);
+    render::RenderJob job (plugin, *reader, *writer, options.blockSize, tailSamples);
+    const auto renderError = job.runWhileDispatchingMessages();
+    plugin.releaseResources();
+    writer.reset();
+
+    if (renderError.isNotEmpty())
+        return fail (renderError);
+
+    report ("latency after the first blocks: " + juce::String (job.latencyAfterFirstBlocks()) + " samples");
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return fail ("cannot move the result into place: " + options.outputFile.getFullPathName());
+
+    if (options.saveStateFile != juce::File())
+        if (auto error = host.saveStateFile (options.saveStateFile); error.isNotEmpty())
+            return fail (error);
+
+    const auto taken = juce::jmax (1.0e-6, job.secondsTaken());
+    report ("rendered " + juce::String (job.secondsOfAudio(), 2) + " s of audio in " + juce::String (taken, 3)
+            + " s: " + juce::String (job.secondsOfAudio() / taken, 1) + "x real time");
+    report ("wrote " + options.outputFile.getFullPathName());
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto parsed = render::parseCommandLine (arguments);
+    if (parsed.failed())
+        return fail (parsed.error);
+
+    const auto& options = parsed.options;
+    if (options.showHelp)
+    {
+        std::cout << render::usageText();
+        return 0;
+    }
+
+    if (auto error = checkFiles (options); error.isNotEmpty())
+        return fail (error);
+
+    // The main thread is the message thread, as in a host: the instance is created, set up,
+    // saved and deleted here, and the render runs on a thread of its own.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return options.listParameters ? listParameters (options) : renderFile (options);
+}
