@@ -2,6 +2,8 @@
 
 #include "core/OndrelProcessor.h"
 
+#include "OndrelBinaryData.h"
+
 void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize)
 {
     sampleRate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
@@ -24,13 +26,32 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     }
 
     crossfade.setTimes (sampleRate, 20.0);
+    modulationLfo.setSampleRate (sampleRate);
 
+    stopDelay.prepare (sampleRate);
+
+    for (auto& filter : tiltFilters)
+        filter.prepare (sampleRate, 0.01f);
+    tiltFilters[2].setGain (3.0);
+
+    prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
+
+    stopFilter.setSampleRate (sampleRate);
+
+    // The impulse responses are rendered for the host's rate and block size, and only again
+    // when one of them changes: a render costs far more than a prepare.
     const bool hostGaveValidFormat = hostSampleRate > 0.0 && maximumBlockSize > 0;
     if (hostGaveValidFormat && (sampleRate != renderedSampleRate || blockSize != renderedBlockSize))
     {
         renderedSampleRate = sampleRate;
         renderedBlockSize = blockSize;
+        speakerResponse.loadImpulseResponse (OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize,
+                                             sampleRate, blockSize, 0.26f);
+        micResponse.loadImpulseResponse (OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize,
+                                         sampleRate, blockSize, 0.57f);
     }
+
+    meter.prepare (static_cast<int> (sampleRate), 66.0, 1550.0, 1.0);
 
     setOversampling (oversamplingFactor);
     updateParameters();
@@ -42,10 +63,14 @@ void OndrelProcessor::reset()
 {
     if (clearOnHostReset)
         clearBuffers();
+
+    inputFilter.reset (true);
+    stopFilter.reset (true);
 }
 
 void OndrelProcessor::clearBuffers()
 {
+    meter.reset();
 }
 
 void OndrelProcessor::ensureWorkBuffers (int numSamples)
@@ -79,6 +104,10 @@ void OndrelProcessor::setOversampling (int factor)
         oversamplerIndex = juce::roundToInt (std::log2 (factor)) - 1;
         oversamplers[(size_t) oversamplerIndex]->initProcessing ((size_t) blockSize);
     }
+
+    // The wire path always runs at the oversampled rate.
+    const auto wireRate = factor * sampleRate;
+    inputFilter.setSampleRate (wireRate);
 
     parametersChanged = true;
 

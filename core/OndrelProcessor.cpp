@@ -21,6 +21,15 @@ OndrelProcessor::OndrelProcessor()
     setPresetName ("Init");
     setBypassed (false);
     loadGuiSettings();
+
+    const double tiltFrequencies[] = { 1500.0, 300.0, 250.0 };
+    for (size_t i = 0; i < tiltFilters.size(); ++i)
+    {
+        tiltFilters[i].setType (Biquad::peak);
+        tiltFilters[i].updateCoefficients();
+        tiltFilters[i].setFrequency (tiltFrequencies[i]);
+    }
+
     applyFixedDspSetup();
     createParameters();
     loadInitPreset();
@@ -30,6 +39,14 @@ OndrelProcessor::~OndrelProcessor() = default;
 
 void OndrelProcessor::applyFixedDspSetup()
 {
+    inputFilter.setType (StateVariableFilter::lowPass);
+    inputFilter.setCutoff (20000.0f);
+    stopFilter.setType (StateVariableFilter::highPass);
+    stopFilter.setCutoff (50.0f);
+    stopFilter.setSmoothingTime (0.2f);
+    modulationLfo.setRate (27.3f);
+    modulationLfo.level.setTarget (0.4f);
+
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
         oversamplers[slot] = makeOversampler (slot + 1);
 }

@@ -7,6 +7,12 @@
 
 #include "core/KestrinParameters.h"
 #include "core/KestrinProcessor.h"
+#include "dsp/Biquad.h"
+#include "dsp/ConvolverEngine.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Lfo.h"
+#include "dsp/ModulatedDelay.h"
+#include "dsp/StateVariableFilter.h"
 #include "dsp/ValueSmoother.h"
 
 /** The product's processor: owns the sound-engine units, the 28 host parameters, the option
@@ -104,6 +110,15 @@ public:
     Parameters params;
     bool animationEnabled = true;
 
+    ModulatedDelay stopDelay;
+    std::array<Biquad, 3> tiltFilters;
+    StateVariableFilter inputFilter;
+    StateVariableFilter stopFilter;
+    Lfo modulationLfo;
+    kestrin::ConvolverEngine speakerResponse;
+    kestrin::ConvolverEngine micResponse;
+    EnvelopeFollower meter;
+
     // Option flags: the editor's options menu changes them; the audio thread reads them at
     // its next block.
     bool tapeStartEnabled = true;
@@ -115,6 +130,8 @@ public:
     bool clearOnHostReset = false;
     bool doppler = true;
     bool echoLevelPost = false;
+
+    EnvelopeFollower noiseEnvelope;
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
     juce::AudioBuffer<float> latencyRing { 2, 131072 };
@@ -134,8 +151,12 @@ private:
     void clearBuffers();
     void updatePlayHead();
     void updateParameters();
+    static void prepareNoiseEnvelope (EnvelopeFollower& envelope, double rate, float attack, float release) noexcept;
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processChain (juce::AudioBuffer<float>& buffer, int numSamples);
+    void applyAmplitudeModulation (float* left, float* right, int numSamples) noexcept;
+    void processWirePath (float* left, float* right, int numSamples) noexcept;
+    void processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void delayDryCopy (int numSamples, float latencySamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)

@@ -16,6 +16,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     {
         // A settled bypass passes the input untouched; pending clears happen here once.
         dryBuffer.clear();
+        meter.processBlock (numSamples, dryBuffer.getArrayOfReadPointers());
         if (clearPending)
         {
             clearBuffers();
@@ -29,6 +30,8 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     dryBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
 
     params.input->applySmoothedGain (left, right, numSamples);
+    micResponse.process (buffer, numSamples, *params.mic);
+    applyAmplitudeModulation (left, right, numSamples);
 
     if (oversamplingEnabled)
     {
@@ -39,13 +42,24 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
         juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
         auto upsampled = oversampler.processSamplesUp (block);
+        processWirePath (upsampled.getChannelPointer (0), upsampled.getChannelPointer (1), (int) upsampled.getNumSamples());
         oversampler.processSamplesDown (block);
-        juce::ignoreUnused (upsampled);
     }
     else
     {
         setLatencySamples (0);
+        processWirePath (left, right, numSamples);
     }
+
+    for (auto& filter : tiltFilters)
+        filter.processBlock (left, right, numSamples);
+
+    speakerResponse.process (buffer, numSamples, *params.speaker);
+
+    if (! startStopOnOutput)
+        processTapeStartStop (buffer, numSamples);
+
+    meter.processBlock (numSamples, buffer.getArrayOfReadPointers());
 
     if (params.mono->isOn())
     {
@@ -64,6 +78,9 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
         right[i] = dryRight[i] + (right[i] - dryRight[i]) * mix;
     }
 
+    if (startStopOnOutput)
+        processTapeStartStop (buffer, numSamples);
+
     if (params.softClip->isOn())
     {
         for (int i = 0; i < numSamples; ++i)
@@ -76,6 +93,30 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     params.outputTrim->applySmoothedGain (left, right, numSamples);
 
     crossfade.process (buffer, dryBuffer, numSamples);
+}
+
+void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int numSamples) noexcept
+{
+    // A 27.3 Hz flutter of the level between 0.9 and 1.3.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = 0.5f * (1.0f + modulationLfo.getNextValue());
+        left[i] = gain * left[i] + static_cast<float> (0.6 * left[i]);
+        right[i] = gain * right[i] + static_cast<float> (0.6 * right[i]);
+    }
+}
+
+void OndrelProcessor::processWirePath (float* left, float* right, int numSamples) noexcept
+{
+    inputFilter.processBlock (left, right, numSamples);
+}
+
+void OndrelProcessor::processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    stopDelay.processBlock (left, right, numSamples);
+    stopFilter.processBlock (left, right, numSamples);
 }
 
 void OndrelProcessor::delayDryCopy (int numSamples, float latencySamples) noexcept
