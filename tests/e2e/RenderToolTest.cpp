@@ -1,0 +1,363 @@
+// End-to-end tests of ondrel-render: the tool is run as a child process against the Ondrel.vst3
+// bundle of the same build, so these tests see the plug-in exactly as a host does.
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace
+{
+struct ToolResult
+{
+    int exitStatus = -1;
+    juce::StringArray stdoutLines;
+    juce::StringArray stderrLines;
+};
+
+juce::String shellQuoted (const juce::String& argument)
+{
+    return "'" + argument.replace ("'", "'\\''") + "'";
+}
+
+juce::StringArray nonEmptyLines (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+/** One listed parameter: index, name, ID, normalised value and text. */
+struct ListedParameter
+{
+    int index = -1;
+    juce::String name, id;
+    float value = -1.0f;
+    juce::String text;
+};
+
+std::vector<ListedParameter> parseList (const juce::StringArray& lines)
+{
+    std::vector<ListedParameter> parameters;
+
+    for (const auto& line : lines)
+    {
+        juce::StringArray fields;
+        fields.addTokens (line, "\t", "");
+        if (fields.size() != 5)
+            ADD_FAILURE() << "unexpected --list line: " << line;
+        else
+            parameters.push_back ({ fields[0].getIntValue(), fields[1], fields[2], fields[3].getFloatValue(), fields[4] });
+    }
+
+    return parameters;
+}
+
+class RenderToolTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::String (ONDREL_RENDER_TOOL).isEmpty())
+            GTEST_SKIP() << "ondrel-render is not part of this build";
+
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("ondrel-render-test", {}, false);
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+
+    /** Runs the tool with the built bundle (unless the arguments name one) and collects its
+        exit status and both output streams. */
+    ToolResult runTool (juce::StringArray arguments, bool withBuiltPlugin = true) const
+    {
+        if (withBuiltPlugin)
+        {
+            arguments.insert (0, "--plugin");
+            arguments.insert (1, ONDREL_VST3_BUNDLE);
+        }
+
+        const auto outFile = folder.getChildFile ("tool-stdout.txt");
+        const auto errFile = folder.getChildFile ("tool-stderr.txt");
+
+        juce::String command = shellQuoted (ONDREL_RENDER_TOOL);
+        for (const auto& argument : arguments)
+            command << ' ' << shellQuoted (argument);
+        command << " > " << shellQuoted (outFile.getFullPathName()) << " 2> " << shellQuoted (errFile.getFullPathName());
+
+        const auto status = std::system (command.toRawUTF8());
+
+        ToolResult result;
+        result.exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        result.stdoutLines = nonEmptyLines (outFile.loadFileAsString());
+        result.stderrLines = nonEmptyLines (errFile.loadFileAsString());
+        outFile.deleteFile();
+        errFile.deleteFile();
+        return result;
+    }
+
+    std::vector<ListedParameter> listParameters (juce::StringArray arguments = {}) const
+    {
+        arguments.add ("--list");
+        const auto result = runTool (arguments);
+        EXPECT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
+        return parseList (result.stdoutLines);
+    }
+
+    /** A sine at -12 dBFS, 24-bit, written with JUCE's own WAV writer. */
+    juce::File writeSineFile (const juce::String& name, int channels, int lengthInSamples, double sampleRate = 44100.0) const
+    {
+        const auto file = folder.getChildFile (name);
+        file.deleteFile(); // a FileOutputStream appends to a file that exists
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 24, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        if (writer == nullptr)
+            return file;
+        stream.release();
+
+        juce::AudioBuffer<float> buffer (channels, lengthInSamples);
+        for (int sample = 0; sample < lengthInSamples; ++sample)
+            for (int channel = 0; channel < channels; ++channel)
+                buffer.setSample (channel, sample, 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * sample / sampleRate));
+
+        writer->writeFromAudioSampleBuffer (buffer, 0, lengthInSamples);
+        return file;
+    }
+
+    static std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+    {
+        return std::unique_ptr<juce::AudioFormatReader> (
+            juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+    }
+
+    juce::File folder;
+};
+
+const ListedParameter* findByName (const std::vector<ListedParameter>& parameters, const juce::String& name)
+{
+    for (const auto& parameter : parameters)
+        if (parameter.name == name)
+            return &parameter;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (RenderToolTest, ListShowsTheParametersInOrderWithTheirDefaultTexts)
+{
+    const char* const expectedNames[] = {
+        "Wow Flutter", "Drops", "Clicks", "TiltEQ", "Hiss", "Motor", "Noise Env", "RecStop", "RecStop Speed",
+        "Mono", "Soft Clip", "Echo Bypass", "Echo Sync", "Echo Time", "Echo Feedback", "Echo Level",
+        "Echo Wet Only", "Speaker", "Mic", "Input", "Output", "Mix", "DA61 Funk", "Bypass",
+        "Noise Envelope Attack", "Noise Envelope Release", "Output Trim", "Routing"
+    };
+    constexpr int productParameters = (int) std::size (expectedNames);
+
+    const auto parameters = listParameters();
+
+    // The 28 of the product, then the bypass parameter that JUCE's VST3 wrapper adds.
+    ASSERT_EQ ((int) parameters.size(), productParameters + 1);
+    juce::StringArray ids;
+    for (int i = 0; i < (int) parameters.size(); ++i)
+    {
+        EXPECT_EQ (parameters[(size_t) i].index, i);
+        EXPECT_TRUE (parameters[(size_t) i].value >= 0.0f && parameters[(size_t) i].value <= 1.0f) << i;
+        ids.addIfNotAlreadyThere (parameters[(size_t) i].id);
+        if (i < productParameters)
+        {
+            EXPECT_EQ (parameters[(size_t) i].name, expectedNames[i]) << "at index " << i;
+        }
+    }
+    EXPECT_EQ (ids.size(), (int) parameters.size()) << "parameter IDs must be distinct";
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } defaults[] = {
+        { "Wow Flutter", "50%" },
+        { "Mix", "100%" },
+        { "Echo Time", "250ms" },
+        { "RecStop Speed", "2.50sec" },
+        { "Output Trim", "0.0 dB" },
+    };
+
+    for (const auto& expected : defaults)
+        EXPECT_EQ (findByName (parameters, expected.name)->text, expected.text) << expected.name;
+}
+
+TEST_F (RenderToolTest, SetTakesNumbersAndTheParametersOwnTextsInOrder)
+{
+    // "Echo Time" shows note divisions only while "Echo Sync" is on, so the order matters.
+    const auto parameters = listParameters ({ "--set", "Mix=0.25",
+                                              "--set", "Input=6 dB",
+                                              "--set", "Echo Sync=on",
+                                              "--set", "Echo Time=1/4",
+                                              "--set", "wow flutter=10%" });
+
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } expectations[] = {
+        { "Mix", "25%" },
+        { "Input", "6.0 dB" },
+        { "Echo Sync", "on" },
+        { "Echo Time", "1/4" },
+        { "Wow Flutter", "10%" },
+    };
+
+    for (const auto& expected : expectations)
+    {
+        const auto* parameter = findByName (parameters, expected.name);
+        ASSERT_NE (parameter, nullptr) << expected.name;
+        EXPECT_EQ (parameter->text, expected.text) << expected.name;
+    }
+    EXPECT_NEAR (findByName (parameters, "Mix")->value, 0.25f, 1.0e-6f);
+}
+
+TEST_F (RenderToolTest, BadInputFailsWithOneLineAndLeavesNoOutput)
+{
+    const auto input = writeSineFile ("in.wav", 2, 2000);
+    const auto notAudio = folder.getChildFile ("not-audio.wav");
+    notAudio.replaceWithText ("just text");
+    const auto noPluginInside = folder.getChildFile ("Empty.vst3");
+    noPluginInside.createDirectory();
+    const auto output = folder.getChildFile ("out.wav");
+    const auto in = input.getFullPathName();
+    const auto out = output.getFullPathName();
+
+    const struct
+    {
+        const char* description;
+        juce::StringArray arguments;
+        bool withBuiltPlugin;
+    } cases[] = {
+        { "missing input file", { folder.getChildFile ("missing.wav").getFullPathName(), out }, true },
+        { "input that is not audio", { notAudio.getFullPathName(), out }, true },
+        { "no output file given", { in }, true },
+        { "option without its value", { in, out, "--block" }, true },
+        { "unknown option", { in, out, "--loud" }, true },
+        { "plug-in path that does not exist", { "--plugin", folder.getChildFile ("Gone.vst3").getFullPathName(), in, out }, false },
+        { "bundle without a plug-in", { "--plugin", noPluginInside.getFullPathName(), in, out }, false },
+        { "default bundle not installed in HOME", { in, out }, false },
+        { "unknown parameter name", { in, out, "--set", "Flutter Wow=0.5" }, true },
+        { "value that is neither number nor text", { in, out, "--set", "Mix=loud" }, true },
+        { "number outside 0..1 that is no text", { in, out, "--set", "Mix=1.5" }, true },
+        { "text the parameter reads only in part", { in, out, "--set", "Echo Time=1/4" }, true },
+        { "setting without a name", { in, out, "--set", "=0.5" }, true },
+        { "block size 0", { in, out, "--block", "0" }, true },
+        { "block size above 65536", { in, out, "--block", "65537" }, true },
+        { "block size not a number", { in, out, "--block", "512x" }, true },
+        { "missing state file", { in, out, "--state", folder.getChildFile ("none.bin").getFullPathName() }, true },
+        { "state file that is no state", { in, out, "--state", notAudio.getFullPathName() }, true },
+    };
+
+    for (const auto& badCase : cases)
+    {
+        SCOPED_TRACE (badCase.description);
+        const auto result = runTool (badCase.arguments, badCase.withBuiltPlugin);
+
+        EXPECT_EQ (result.exitStatus, 2);
+        EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_FALSE (output.exists());
+
+        // Nothing else is left behind either, such as a temporary file beside the output.
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 3);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
+    }
+}
+
+TEST_F (RenderToolTest, RenderKeepsLengthRateAndChannels)
+{
+    const struct
+    {
+        const char* description;
+        int channels;
+        double sampleRate;
+        int lengthInSamples;
+        juce::StringArray extraArguments;
+        int expectedExtraSamples;
+        int expectedBits;
+    } cases[] = {
+        // 1000 is no multiple of 96, so the last block is a short one.
+        { "stereo, short last block", 2, 44100.0, 1000, { "--block", "96" }, 0, 24 },
+        { "stereo, one-sample blocks", 2, 48000.0, 300, { "--block", "1" }, 0, 24 },
+        { "stereo float with a tail", 2, 48000.0, 4800, { "--float", "--tail", "0.05" }, 2400, 32 },
+        { "mono", 1, 44100.0, 2205, {}, 0, 24 },
+    };
+
+    for (const auto& renderCase : cases)
+    {
+        SCOPED_TRACE (renderCase.description);
+        const auto input = writeSineFile ("in.wav", renderCase.channels, renderCase.lengthInSamples, renderCase.sampleRate);
+        const auto output = folder.getChildFile ("out.wav");
+        output.deleteFile();
+
+        auto arguments = renderCase.extraArguments;
+        arguments.add (input.getFullPathName());
+        arguments.add (output.getFullPathName());
+        const auto result = runTool (arguments);
+        ASSERT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_TRUE (result.stderrLines.joinIntoString ("\n").contains ("latency")) << "the tool reports the latency";
+
+        const auto reader = openWav (output);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, renderCase.lengthInSamples + renderCase.expectedExtraSamples);
+        EXPECT_EQ (reader->sampleRate, renderCase.sampleRate);
+        EXPECT_EQ ((int) reader->bitsPerSample, renderCase.expectedBits);
+
+        // A mono file may come back mono or with the stereo output a mono-in instance has.
+        if (renderCase.channels == 2)
+            EXPECT_EQ ((int) reader->numChannels, 2);
+        else
+            EXPECT_TRUE (reader->numChannels == 1 || reader->numChannels == 2) << reader->numChannels;
+    }
+}
+
+TEST_F (RenderToolTest, StateSavedByOneRunRestoresTheParametersInAnother)
+{
+    const auto input = writeSineFile ("in.wav", 2, 1024);
+    const auto savedState = folder.getChildFile ("s.bin");
+
+    const auto render = runTool ({ "--set", "Mix=0.3", "--set", "Echo Feedback=0.75", "--save-state",
+                                   savedState.getFullPathName(), input.getFullPathName(),
+                                   folder.getChildFile ("out.wav").getFullPathName() });
+    ASSERT_EQ (render.exitStatus, 0) << render.stderrLines.joinIntoString ("\n");
+    ASSERT_TRUE (savedState.existsAsFile());
+
+    const auto restored = listParameters ({ "--state", savedState.getFullPathName() });
+    ASSERT_NE (findByName (restored, "Mix"), nullptr);
+    EXPECT_EQ (findByName (restored, "Mix")->text, "30%");
+    EXPECT_EQ (findByName (restored, "Echo Feedback")->text, "75%");
+    EXPECT_EQ (findByName (restored, "Wow Flutter")->text, "50%") << "parameters left alone keep their defaults";
+
+    // Saving again without any change gives the same parameters back.
+    const auto savedAgain = folder.getChildFile ("s2.bin");
+    listParameters ({ "--state", savedState.getFullPathName(), "--save-state", savedAgain.getFullPathName() });
+    const auto restoredAgain = listParameters ({ "--state", savedAgain.getFullPathName() });
+    ASSERT_EQ (restoredAgain.size(), restored.size());
+    for (size_t i = 0; i < restored.size(); ++i)
+        EXPECT_EQ (restoredAgain[i].text, restored[i].text) << restored[i].name;
+}
+
+TEST_F (RenderToolTest, PresetFileSetsTheParametersItNames)
+{
+    const auto preset = folder.getChildFile ("Soft.tvp");
+    preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<Ondrel_SETTINGS Mix=\"0.3\" WowFlutter=\"0.1\"/>\n");
+
+    const auto parameters = listParameters ({ "--state", preset.getFullPathName() });
+    ASSERT_NE (findByName (parameters, "Mix"), nullptr);
+    EXPECT_EQ (findByName (parameters, "Mix")->text, "30%");
+    EXPECT_EQ (findByName (parameters, "Wow Flutter")->text, "10%");
+}
