@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "dsp/Playback.h"
+#include "support/TinyAudioFiles.h"
+
+using kestrin::Playback;
+
+namespace
+{
+/** A sawtooth that never repeats a value within the file, so a misplaced read shows. */
+float saw (int, int frame) { return (float) (frame % 1000) / 1000.0f - 0.5f; }
+
+bool waitForLoader (const Playback& player)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (player.isLoaderRunning())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+/** Requests the decode with one sample step and waits until the loader has finished; the
+    next sample step then starts the loop from frame 0. */
+void decodeNow (Playback& player)
+{
+    float left = 0.0f, right = 0.0f;
+    player.addToBlock (&left, &right, 1);
+    ASSERT_TRUE (waitForLoader (player));
+}
+
+/** What the player should produce: linear interpolation of `frames` at a position that
+    advances by `ratio` and wraps at the end. */
+std::vector<float> expectedLoop (const std::vector<float>& frames, double ratio, int numSamples, double start = 0.0)
+{
+    std::vector<float> expected;
+    const auto length = (int) frames.size();
+    auto position = start;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const auto i = (int) position;
+        const auto fraction = (float) (position - i);
+        const auto j = (i + 1) % length;
+        expected.push_back ((float) (frames[(size_t) j] * (double) fraction + frames[(size_t) i] * (1.0 - fraction)));
+        position += ratio;
+        if (position >= length)
+            position -= length;
+    }
+    return expected;
+}
+
+std::vector<float> framesOf (int numFrames)
+{
+    std::vector<float> frames;
+    for (int frame = 0; frame < numFrames; ++frame)
+        frames.push_back (saw (0, frame));
+    return frames;
+}
+
+struct LoadedPlayer
+{
+    juce::MemoryBlock file;
+    std::unique_ptr<Playback> player = std::make_unique<Playback> (17);
+
+    LoadedPlayer (juce::MemoryBlock fileBytes, int fileType, double hostRate)
+        : file (std::move (fileBytes))
+    {
+        player->loadFromMemory (file.getData(), file.getSize(), fileType);
+        player->looping = true;
+        player->prepare (hostRate);
+        player->setSpeed (1.0);
+    }
+};
+
+// 24-bit FLAC keeps the sawtooth to within a quantisation step.
+constexpr float flacTolerance = 1.0e-6f;
+} // namespace
+
+TEST (Playback, SilentUntilTheFirstAudioCallThenPlaysFromFrameZero)
+{
+    LoadedPlayer loaded (testsupport::tinyFlac (44100.0, 1, 3000, saw), Playback::flacFile, 44100.0);
+    auto& player = *loaded.player;
+
+    // Nothing is decoded before the audio thread asks for samples.
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    EXPECT_FALSE (player.isLoaded());
+    EXPECT_EQ (player.loadState.load(), Playback::pending);
+
+    std::vector<float> left (64, 0.25f), right (64, 0.25f);
+    player.addToBlock (left.data(), right.data(), 64);
+    for (size_t k = 0; k < left.size(); ++k)
+        ASSERT_EQ (left[k], 0.25f) << "the first block is left as it was";
+
+    ASSERT_TRUE (waitForLoader (player));
+    EXPECT_TRUE (player.isLoaded());
+    EXPECT_FALSE (player.isReady()) << "the audio thread takes the file over itself";
+
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    player.addToBlock (left.data(), right.data(), 64);
+    EXPECT_TRUE (player.isReady());
+    EXPECT_EQ (player.loadState.load(), Playback::finished);
+
+    for (int k = 0; k < 64; ++k)
+    {
+        ASSERT_NEAR (left[(size_t) k], saw (0, k), flacTolerance) << "sample " << k;
+        ASSERT_EQ (left[(size_t) k], right[(size_t) k]) << "a mono file feeds both channels";
+    }
+}
+
+TEST (Playback, InterpolatesAFileAtAnotherRateAndWrapsWithoutAGap)
+{
+    constexpr int numFrames = 700;
+    LoadedPlayer loaded (testsupport::tinyFlac (48000.0, 1, numFrames, saw), Playback::flacFile, 44100.0);
+    auto& player = *loaded.player;
+    decodeNow (player);
+
+    // Three passes of the loop, each numFrames * 44100 / 48000 samples long.
+    constexpr int numSamples = 3 * numFrames * 44100 / 48000;
+    std::vector<float> left (numSamples, 0.0f), right (numSamples, 0.0f);
+    player.addToBlock (left.data(), right.data(), numSamples);
+    EXPECT_DOUBLE_EQ (player.ratio, 48000.0 / 44100.0);
+
+    const auto expected = expectedLoop (framesOf (numFrames), 48000.0 / 44100.0, numSamples);
+    for (int k = 0; k < numSamples; ++k)
+        ASSERT_NEAR (left[(size_t) k], expected[(size_t) k], flacTolerance) << "sample " << k;
+}
+
+TEST (Playback, ZeroGainFreezesThePositionAndRaisingItResumes)
+{
+    LoadedPlayer loaded (testsupport::tinyFlac (44100.0, 2, 2000, saw), Playback::flacFile, 44100.0);
+    auto& player = *loaded.player;
+    decodeNow (player);
+
+    player.gain.setTarget (0.0f);
+    for (int k = 0; k < 441; ++k)
+        player.getNextSample();
+    const auto frozenAt = player.position;
+
+    std::vector<float> left (500, 0.0f), right (500, 0.0f);
+    player.addToBlock (left.data(), right.data(), 500);
+    EXPECT_EQ (player.getNextSample(), 0.0f);
+    EXPECT_EQ (player.position, frozenAt);
+    for (auto sample : left)
+        ASSERT_EQ (sample, 0.0f);
+
+    player.gain.setTarget (1.0f);
+    player.gain.snap();
+    EXPECT_NEAR (player.getNextSample(), saw (0, (int) frozenAt), flacTolerance);
+}
+
+TEST (Playback, OggVorbisStereoLoopPlaysItsLeftChannelThroughGetNextSample)
+{
+    // Left a 441 Hz sine, right silent; Vorbis is lossy, so only levels are compared.
+    const auto sine = [] (int channel, int frame)
+    { return channel == 0 ? 0.5f * (float) std::sin (6.283185307179586 * 441.0 * frame / 44100.0) : 0.0f; };
+    LoadedPlayer loaded (testsupport::tinyOgg (44100.0, 2, 22050, sine), Playback::oggVorbisFile, 44100.0);
+    auto& player = *loaded.player;
+    decodeNow (player);
+
+    EXPECT_EQ (player.numChannels, 0) << "the file is handed over at the next sample step";
+    float peak = 0.0f;
+    for (int k = 0; k < 10000; ++k)
+        peak = std::max (peak, std::abs (player.getNextSample()));
+
+    EXPECT_EQ (player.numChannels, 2);
+    EXPECT_NEAR (player.length, 22050, 2048);
+    EXPECT_NEAR (peak, 0.5f, 0.05f);
+
+    std::vector<float> left (1000, 0.0f), right (1000, 0.0f);
+    player.addToBlock (left.data(), right.data(), 1000);
+    float rightPeak = 0.0f;
+    for (auto sample : right)
+        rightPeak = std::max (rightPeak, std::abs (sample));
+    EXPECT_LT (rightPeak, 0.05f);
+}
+
+TEST (Playback, UnreadableFilesStaySilent)
+{
+    juce::MemoryBlock garbage (4096);
+    juce::Random random (3);
+    random.fillBitsRandomly (garbage.getData(), garbage.getSize());
+    const auto flac = testsupport::tinyFlac (44100.0, 1, 1000, saw);
+
+    struct Case
+    {
+        const juce::MemoryBlock* file;
+        int fileType;
+    };
+
+    const Case cases[] = {
+        { &garbage, Playback::flacFile },
+        { &garbage, Playback::oggVorbisFile },
+        { &flac, Playback::oggVorbisFile },
+        { &flac, 7 }, // an unknown type code makes no reader at all
+    };
+
+    for (const auto& c : cases)
+    {
+        Playback player (1);
+        player.loadFromMemory (c.file->getData(), c.file->getSize(), c.fileType);
+        player.looping = true;
+        player.prepare (44100.0);
+        decodeNow (player);
+
+        std::vector<float> left (256, 0.0f), right (256, 0.0f);
+        player.addToBlock (left.data(), right.data(), 256);
+        SCOPED_TRACE (testing::Message() << "type " << c.fileType << ", " << c.file->getSize() << " bytes");
+        EXPECT_FALSE (player.isLoaded());
+        EXPECT_EQ (player.loadState.load(), Playback::finished);
+        EXPECT_EQ (player.getNextSample(), 0.0f);
+        for (auto sample : left)
+            ASSERT_EQ (sample, 0.0f);
+    }
+}
+
+TEST (Playback, RandomStartLeavesRoomAtTheEnd)
+{
+    struct Case
+    {
+        int numFrames;
+        double lowest;
+        double highest;
+    };
+
+    const Case cases[] = { { 100, 0.0, 0.0 }, { 101, 1.0, 1.0 }, { 1000, 1.0, 899.0 } };
+
+    for (const auto& c : cases)
+    {
+        LoadedPlayer loaded (testsupport::tinyFlac (44100.0, 1, c.numFrames, saw), Playback::flacFile, 44100.0);
+        auto& player = *loaded.player;
+        player.randomiseStartPosition();
+        EXPECT_EQ (player.position, 0.0) << "nothing moves before the file is decoded";
+
+        decodeNow (player);
+        player.getNextSample();
+        player.position = 0.0;
+
+        for (int draw = 0; draw < 50; ++draw)
+        {
+            player.randomiseStartPosition();
+            ASSERT_GE (player.position, c.lowest) << c.numFrames << " frames";
+            ASSERT_LE (player.position, c.highest) << c.numFrames << " frames";
+            ASSERT_EQ (player.position, std::floor (player.position));
+        }
+    }
+}
+
+TEST (Playback, DestroyingAPlayerThatWasNeverPlayedStopsItsLoader)
+{
+    const auto flac = testsupport::tinyFlac (44100.0, 1, 1000, saw);
+    auto player = std::make_unique<Playback>();
+    player->loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
+    EXPECT_TRUE (player->isLoaderRunning());
+
+    const auto start = std::chrono::steady_clock::now();
+    player.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
+}
