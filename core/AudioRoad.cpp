@@ -36,6 +36,12 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
 
     prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
 
+    compressor.setSampleRate (sampleRate);
+    compressor.setThreshold (-22.5);
+    compressor.setRatio (0.46);
+    compressor.setAttack (100.0);
+    compressor.setRelease (10.0);
+
     stopFilter.setSampleRate (sampleRate);
 
     // The impulse responses are rendered for the host's rate and block size, and only again

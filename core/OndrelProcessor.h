@@ -11,6 +11,7 @@
 #include "dsp/ConvolverEngine.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
+#include "dsp/SimpleComp.h"
 #include "dsp/ModulatedDelay.h"
 #include "dsp/StateVariableFilter.h"
 #include "dsp/ValueSmoother.h"
@@ -115,6 +116,7 @@ public:
     StateVariableFilter inputFilter;
     StateVariableFilter stopFilter;
     Lfo modulationLfo;
+    chunkware_simple::SimpleComp compressor;
     kestrin::ConvolverEngine speakerResponse;
     kestrin::ConvolverEngine micResponse;
     EnvelopeFollower meter;

@@ -31,6 +31,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
     params.input->applySmoothedGain (left, right, numSamples);
     micResponse.process (buffer, numSamples, *params.mic);
+    compressor.process (left, right, numSamples);
     applyAmplitudeModulation (left, right, numSamples);
 
     if (oversamplingEnabled)

@@ -1,0 +1,55 @@
+// The whole processor at 48 kHz stereo in 512-sample blocks, with its defaults and with every
+// stage busy, at each oversampling factor. The counter "realtime" is seconds of audio per
+// second of one core.
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include "core/OndrelProcessor.h"
+
+namespace
+{
+constexpr double benchmarkRate = 48000.0;
+constexpr int benchmarkBlock = 512;
+
+void makeBusy (OndrelProcessor& processor)
+{
+    const std::pair<juce::AudioProcessorParameter*, float> busy[] = {
+        { processor.params.wowFlutter, 0.9f }, { processor.params.drops, 0.8f },   { processor.params.clicks, 0.8f },
+        { processor.params.echoBypass, 1.0f }, { processor.params.routing, 1.0f }, { processor.params.echoFeedback, 0.7f },
+        { processor.params.mic, 1.0f },        { processor.params.speaker, 1.0f },
+    };
+    for (const auto& [parameter, value] : busy)
+        parameter->setValueNotifyingHost (value);
+}
+
+void processorBenchmark (benchmark::State& state, bool busy)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    OndrelProcessor processor;
+    if (busy)
+        makeBusy (processor);
+    processor.setOversampling ((int) state.range (0));
+    processor.prepareToPlay (benchmarkRate, benchmarkBlock);
+
+    juce::AudioBuffer<float> buffer (2, benchmarkBlock);
+    juce::Random random (1);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < benchmarkBlock; ++i)
+                buffer.setSample (channel, i, (random.nextFloat() - 0.5f) * 0.5f);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto audioSeconds = static_cast<double> (state.iterations()) * benchmarkBlock / benchmarkRate;
+    state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (processorBenchmark, defaults, false)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processorBenchmark, busy, true)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond);
