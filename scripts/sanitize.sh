@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the tests with a sanitizer and runs them.
+# Usage: bash scripts/sanitize.sh thread|address [gtest filter]
+#   thread   ThreadSanitizer              (build folder build-tsan)
+#   address  AddressSanitizer + UBSan     (build folder build-asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:?usage: sanitize.sh thread|address [gtest filter]}"
+filter="${2:-*}"
+case "$kind" in
+    thread)  build_dir=build-tsan ;;
+    address) build_dir=build-asan ;;
+    *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
+esac
+
+bash scripts/install-deps.sh
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDREL_SANITIZER="$kind"
+cmake --build "$build_dir" -j "$(nproc)" --target ondrel-tests
+
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The end-to-end tests load the plug-in into a separate host process; they run in the normal build.
+xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_brief=1 --gtest_filter="$filter:-RenderTool*"
