@@ -15,3 +15,15 @@ inline float saturate (float x) noexcept
     const double denominator = std::abs (xd + 0.814642734961073 * a * xd) * (s + 2.44506634652299) + 2.44506634652299;
     return static_cast<float> (numerator / denominator);
 }
+
+/** The same curve for a value that is already in double precision, such as the output of the
+    wire's cubic pre-shaper. */
+inline double saturate (double x) noexcept
+{
+    const double a = std::abs (x);
+    const double s = x * x;
+
+    const double numerator = x * (s * (0.821226666969744 * a + 0.893229853513558) + 2.45550750702956 * a + 2.45550750702956);
+    const double denominator = std::abs (x + 0.814642734961073 * a * x) * (s + 2.44506634652299) + 2.44506634652299;
+    return numerator / denominator;
+}
