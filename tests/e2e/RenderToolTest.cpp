@@ -309,6 +309,7 @@ TEST_F (RenderToolTest, RenderKeepsLengthRateAndChannels)
         const auto result = runTool (arguments);
         ASSERT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
         EXPECT_TRUE (result.stderrLines.joinIntoString ("\n").contains ("latency")) << "the tool reports the latency";
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0) << "temporary file left behind";
 
         const auto reader = openWav (output);
         ASSERT_NE (reader, nullptr);
