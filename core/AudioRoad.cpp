@@ -34,7 +34,20 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
         filter.prepare (sampleRate, 0.01f);
     tiltFilters[2].setGain (3.0);
 
+    motorPlayer.prepare (sampleRate);
+    motorPlayer.randomiseStartPosition();
+    motorPlayer.setSpeed (1.0);
+
     prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
+
+    const auto motor = params.motor->getValue();
+    motorPlayer.gain.setTarget (motor * motor * 2.0f);
+    motorPlayer.gain.snap();
+
+    musicPlayer.prepare (sampleRate);
+    musicPlayer.randomiseStartPosition();
+    musicPlayer.setSpeed (1.0);
+    musicPlayer.gain.setTarget (0.75f);
 
     compressor.setSampleRate (sampleRate);
     compressor.setThreshold (-22.5);

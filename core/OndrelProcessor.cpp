@@ -2,6 +2,8 @@
 
 #include "core/ParameterTexts.h"
 
+#include "OndrelBinaryData.h"
+
 namespace
 {
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (size_t stages)
@@ -21,6 +23,12 @@ OndrelProcessor::OndrelProcessor()
     setPresetName ("Init");
     setBypassed (false);
     loadGuiSettings();
+
+    // The players decode their loops on their own threads, the first time they are heard.
+    motorPlayer.loadFromMemory (OndrelBinaryData::motor_loop_flac, (size_t) OndrelBinaryData::motor_loop_flacSize, kestrin::Playback::flacFile);
+    motorPlayer.looping = true;
+    musicPlayer.loadFromMemory (OndrelBinaryData::music_loop_ogg, (size_t) OndrelBinaryData::music_loop_oggSize, kestrin::Playback::oggVorbisFile);
+    musicPlayer.looping = true;
 
     const double tiltFrequencies[] = { 1500.0, 300.0, 250.0 };
     for (size_t i = 0; i < tiltFilters.size(); ++i)

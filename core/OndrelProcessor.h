@@ -13,6 +13,7 @@
 #include "dsp/Lfo.h"
 #include "dsp/SimpleComp.h"
 #include "dsp/ModulatedDelay.h"
+#include "dsp/Playback.h"
 #include "dsp/StateVariableFilter.h"
 #include "dsp/ValueSmoother.h"
 
@@ -119,6 +120,8 @@ public:
     chunkware_simple::SimpleComp compressor;
     kestrin::ConvolverEngine speakerResponse;
     kestrin::ConvolverEngine micResponse;
+    kestrin::Playback motorPlayer;
+    kestrin::Playback musicPlayer;
     EnvelopeFollower meter;
 
     // Option flags: the editor's options menu changes them; the audio thread reads them at
@@ -159,6 +162,7 @@ private:
     void applyAmplitudeModulation (float* left, float* right, int numSamples) noexcept;
     void processWirePath (float* left, float* right, int numSamples) noexcept;
     void processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void addMotorNoise (float* left, float* right, int numSamples) noexcept;
     void delayDryCopy (int numSamples, float latencySamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)

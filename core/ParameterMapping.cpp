@@ -17,6 +17,8 @@ void OndrelProcessor::updateParameters()
     tiltFilters[0].setGain (highLift);
     tiltFilters[1].setGain (lowLift);
 
+    const auto motor = params.motor->getValue();
+    motorPlayer.gain.setTarget (motor * motor * 2.0f);
     prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
 
     setBypassed (! params.bypass->isOn());

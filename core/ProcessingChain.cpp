@@ -34,6 +34,9 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     compressor.process (left, right, numSamples);
     applyAmplitudeModulation (left, right, numSamples);
 
+    if (params.funk->isOn())
+        musicPlayer.addToBlock (left, right, numSamples);
+
     if (oversamplingEnabled)
     {
         auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
@@ -56,6 +59,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
         filter.processBlock (left, right, numSamples);
 
     speakerResponse.process (buffer, numSamples, *params.speaker);
+    addMotorNoise (left, right, numSamples);
 
     if (! startStopOnOutput)
         processTapeStartStop (buffer, numSamples);
@@ -110,6 +114,24 @@ void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int n
 void OndrelProcessor::processWirePath (float* left, float* right, int numSamples) noexcept
 {
     inputFilter.processBlock (left, right, numSamples);
+}
+
+void OndrelProcessor::addMotorNoise (float* left, float* right, int numSamples) noexcept
+{
+    if (! params.noiseEnv->isOn())
+    {
+        motorPlayer.addToBlock (left, right, numSamples);
+        return;
+    }
+
+    // The motor follows the level of the processed signal, so silence stays silent.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto envelope = noiseEnvelope.processSample (left[i] + right[i]);
+        const auto motor = motorPlayer.getNextSample() * saturate (8.0f * envelope);
+        left[i] += motor;
+        right[i] += motor;
+    }
 }
 
 void OndrelProcessor::processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
