@@ -163,7 +163,7 @@ private:
     void processWirePath (float* left, float* right, int numSamples) noexcept;
     void processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void addMotorNoise (float* left, float* right, int numSamples) noexcept;
-    void delayDryCopy (int numSamples, float latencySamples) noexcept;
+    void delayDryCopy (int numSamples, float latencyInSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

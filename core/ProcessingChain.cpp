@@ -142,11 +142,11 @@ void OndrelProcessor::processTapeStartStop (juce::AudioBuffer<float>& buffer, in
     stopFilter.processBlock (left, right, numSamples);
 }
 
-void OndrelProcessor::delayDryCopy (int numSamples, float latencySamples) noexcept
+void OndrelProcessor::delayDryCopy (int numSamples, float latencyInSamples) noexcept
 {
     // The dry copy lags by the latency the host is told about; after a factor change it glides
     // to the new delay over the smoother's ramp.
-    latencyDelay.setTarget (latencySamples);
+    latencyDelay.setTarget (latencyInSamples);
 
     auto* dryLeft = dryBuffer.getWritePointer (0);
     auto* dryRight = dryBuffer.getWritePointer (1);
