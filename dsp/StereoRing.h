@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <cmath>
+
+/** The two-channel memory of the wire engine and the echo: written one frame at a time at the
+    write index and read at a fractional position behind it.
+
+    It counts the frames written since the last clear, and everything else is still zero, so a
+    clear touches only those frames. A run of non-finite samples, each of which clears the
+    memory, then costs a few samples per clear instead of megabytes. */
+class StereoRing
+{
+public:
+    explicit StereoRing (int lengthInSamples)
+        : length (lengthInSamples), buffer (2, lengthInSamples)
+    {
+        buffer.clear();
+        channels[0] = buffer.getWritePointer (0);
+        channels[1] = buffer.getWritePointer (1);
+    }
+
+    int getLength() const noexcept { return length; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+
+    /** The slot of the frame being written; callers may shape it in place before advance(). */
+    float& atWriteIndex (int channel) noexcept { return channels[channel][writeIndex]; }
+
+    void advance() noexcept
+    {
+        writeIndex = wrap (writeIndex + 1);
+        framesSinceClear = std::min (framesSinceClear + 1, length);
+    }
+
+    /** The position delaySamples behind the write index, always within [0, length), also when
+        a tiny delay would round up to exactly the length. A non-finite delay reads the frame
+        at the write index. */
+    double positionBehindWriteIndex (double delaySamples) const noexcept
+    {
+        const auto ringLength = static_cast<double> (length);
+        auto position = static_cast<double> (writeIndex) - delaySamples;
+
+        if (position < 0.0)
+            position = std::fmod (position, ringLength) + ringLength;
+
+        if (position >= ringLength)
+            position -= ringLength;
+
+        return position >= 0.0 && position < ringLength ? position : static_cast<double> (writeIndex);
+    }
+
+    /** Linear interpolation towards the next frame; the difference is taken in single precision. */
+    float read (int channel, double position) const noexcept
+    {
+        const auto whole = wrap (static_cast<int> (position));
+        const auto fraction = position - std::floor (position);
+        const auto* samples = channels[channel];
+        const auto current = samples[whole];
+        const auto next = samples[wrap (whole + 1)];
+        return static_cast<float> (current + fraction * static_cast<double> (next - current));
+    }
+
+    /** Zeroes what was written since the last clear, which leaves the whole ring silent. */
+    void clearWritten() noexcept
+    {
+        const auto start = wrap (writeIndex - framesSinceClear);
+        const auto firstPart = std::min (framesSinceClear, length - start);
+        const auto secondPart = framesSinceClear - firstPart;
+
+        for (auto* samples : channels)
+        {
+            juce::FloatVectorOperations::clear (samples + start, firstPart);
+            juce::FloatVectorOperations::clear (samples, secondPart);
+        }
+
+        framesSinceClear = 0;
+    }
+
+    /** Any index, however far outside, lands inside the ring. */
+    int wrap (int index) const noexcept
+    {
+        if (index >= length)
+            return index % length;
+
+        if (index < 0)
+            return (index % length + length) % length;
+
+        return index;
+    }
+
+private:
+    int length;
+    juce::AudioBuffer<float> buffer;
+    float* channels[2] {};
+    int writeIndex = 0;
+    int framesSinceClear = 0;
+};
