@@ -116,12 +116,16 @@ void OndrelProcessor::setOversampling (int factor)
     if (factor == 1)
     {
         oversamplingEnabled = false;
+        setLatencySamples (0);
     }
     else
     {
         oversamplingEnabled = true;
         oversamplerIndex = juce::roundToInt (std::log2 (factor)) - 1;
-        oversamplers[(size_t) oversamplerIndex]->initProcessing ((size_t) blockSize);
+        auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
+        oversampler.initProcessing ((size_t) blockSize);
+        // Hosts read the latency right after prepare; the chain confirms it at every block.
+        setLatencySamples (juce::roundToInt (oversampler.getLatencyInSamples()));
     }
 
     // The wire path always runs at the oversampled rate.
