@@ -62,14 +62,17 @@ inline void forwardButterfly (double* a0, double* a1, double* a2, double* a3, si
     }
 }
 
-inline void forwardButterflyUnit (double* a0, double* a1, double* a2, double* a3, size_t quarter) noexcept
+// The first level of a transform has u = 1; it also takes the samples in from float.
+template <typename Source>
+inline void forwardButterflyUnit (const Source* s0, const Source* s1, const Source* s2, const Source* s3,
+                                  double* a0, double* a1, double* a2, double* a3, size_t quarter) noexcept
 {
     for (size_t t = 0; t < 2 * quarter; t += 2)
     {
-        const double s02r = a0[t] + a2[t], s02i = a0[t + 1] + a2[t + 1];
-        const double d02r = a0[t] - a2[t], d02i = a0[t + 1] - a2[t + 1];
-        const double s13r = a1[t] + a3[t], s13i = a1[t + 1] + a3[t + 1];
-        const double d13r = a1[t] - a3[t], d13i = a1[t + 1] - a3[t + 1];
+        const double s02r = double (s0[t]) + s2[t], s02i = double (s0[t + 1]) + s2[t + 1];
+        const double d02r = double (s0[t]) - s2[t], d02i = double (s0[t + 1]) - s2[t + 1];
+        const double s13r = double (s1[t]) + s3[t], s13i = double (s1[t + 1]) + s3[t + 1];
+        const double d13r = double (s1[t]) - s3[t], d13i = double (s1[t + 1]) - s3[t + 1];
 
         a0[t] = s02r + s13r;
         a0[t + 1] = s02i + s13i;
@@ -111,7 +114,7 @@ inline void inverseButterfly (double* a0, double* a1, double* a2, double* a3, si
     }
 }
 
-inline void inverseButterflyUnit (double* a0, double* a1, double* a2, double* a3, size_t quarter) noexcept
+inline void inverseButterflyUnitInPlace (double* a0, double* a1, double* a2, double* a3, size_t quarter) noexcept
 {
     for (size_t t = 0; t < 2 * quarter; t += 2)
     {
@@ -128,6 +131,28 @@ inline void inverseButterflyUnit (double* a0, double* a1, double* a2, double* a3
         a2[t + 1] = s01i - s23i;
         a3[t] = d01r + d23i;
         a3[t + 1] = d01i - d23r;
+    }
+}
+
+// The last level of an inverse has u = 1; it also scales and hands the samples out as float.
+inline void inverseButterflyUnit (const double* a0, const double* a1, const double* a2, const double* a3,
+                                  float* o0, float* o1, float* o2, float* o3, size_t quarter, double scale) noexcept
+{
+    for (size_t t = 0; t < 2 * quarter; t += 2)
+    {
+        const double s01r = a0[t] + a1[t], s01i = a0[t + 1] + a1[t + 1];
+        const double d01r = a0[t] - a1[t], d01i = a0[t + 1] - a1[t + 1];
+        const double s23r = a2[t] + a3[t], s23i = a2[t + 1] + a3[t + 1];
+        const double d23r = a2[t] - a3[t], d23i = a2[t + 1] - a3[t + 1];
+
+        o0[t] = float ((s01r + s23r) * scale);
+        o0[t + 1] = float ((s01i + s23i) * scale);
+        o1[t] = float ((d01r - d23i) * scale);
+        o1[t + 1] = float ((d01i + d23r) * scale);
+        o2[t] = float ((s01r - s23r) * scale);
+        o2[t + 1] = float ((s01i - s23i) * scale);
+        o3[t] = float ((d01r + d23i) * scale);
+        o3[t + 1] = float ((d01i - d23r) * scale);
     }
 }
 } // namespace
@@ -232,21 +257,34 @@ size_t OouraFFT::reversed (size_t index) const noexcept
     return (low << highBits) | static_cast<size_t> (table[index >> lowBits]);
 }
 
-void OouraFFT::complexForward (double* a) const noexcept
+void OouraFFT::complexForward (const float* input, double* a) const noexcept
 {
     const size_t points = size / 2;
     int depthBits = 0;
 
+    // The first level reads the float samples; the following ones work in place.
     if ((complexBits & 1) != 0)
     {
-        const size_t half = points / 2;
-        for (size_t p = 0; p < 2 * half; ++p)
+        const size_t offset = 2 * (points / 2);
+        for (size_t p = 0; p < offset; ++p)
         {
-            const double x = a[p], y = a[p + 2 * half];
+            const double x = input[p], y = input[p + offset];
             a[p] = x + y;
-            a[p + 2 * half] = x - y;
+            a[p + offset] = x - y;
         }
         depthBits = 1;
+    }
+    else if (complexBits >= 2)
+    {
+        const size_t quarter = points / 4;
+        forwardButterflyUnit (input, input + 2 * quarter, input + 4 * quarter, input + 6 * quarter,
+                              a, a + 2 * quarter, a + 4 * quarter, a + 6 * quarter, quarter);
+        depthBits = 2;
+    }
+    else
+    {
+        a[0] = input[0];
+        a[1] = input[1];
     }
 
     for (; depthBits + 2 <= complexBits; depthBits += 2)
@@ -263,19 +301,22 @@ void OouraFFT::complexForward (double* a) const noexcept
             double* a3 = a2 + 2 * quarter;
 
             if (j == 0)
-                forwardButterflyUnit (a0, a1, a2, a3, quarter);
+                forwardButterflyUnit (a0, a1, a2, a3, a0, a1, a2, a3, quarter);
             else
                 forwardButterfly (a0, a1, a2, a3, quarter, w[2 * j], -w[2 * j + 1]);
         }
     }
 }
 
-void OouraFFT::complexInverse (double* a) const noexcept
+void OouraFFT::complexInverse (double* a, float* output, double scale) const noexcept
 {
     const size_t points = size / 2;
     const int topDepth = complexBits & 1;
 
-    for (int depthBits = complexBits - 2; depthBits >= topDepth; depthBits -= 2)
+    // Every level but the top one works in place; the top one writes the scaled output. With an
+    // odd number of bits the top level is the radix-2 one, so all radix-4 levels stay in place.
+    const int lowestInPlaceDepth = topDepth == 1 ? 1 : 2;
+    for (int depthBits = complexBits - 2; depthBits >= lowestInPlaceDepth; depthBits -= 2)
     {
         const size_t length = points >> depthBits;
         const size_t quarter = length / 4;
@@ -289,7 +330,7 @@ void OouraFFT::complexInverse (double* a) const noexcept
             double* a3 = a2 + 2 * quarter;
 
             if (j == 0)
-                inverseButterflyUnit (a0, a1, a2, a3, quarter);
+                inverseButterflyUnitInPlace (a0, a1, a2, a3, quarter);
             else
                 inverseButterfly (a0, a1, a2, a3, quarter, w[2 * j], w[2 * j + 1]);
         }
@@ -297,13 +338,24 @@ void OouraFFT::complexInverse (double* a) const noexcept
 
     if (topDepth != 0)
     {
-        const size_t half = points / 2;
-        for (size_t p = 0; p < 2 * half; ++p)
+        const size_t offset = 2 * (points / 2);
+        for (size_t p = 0; p < offset; ++p)
         {
-            const double x = a[p], y = a[p + 2 * half];
-            a[p] = x + y;
-            a[p + 2 * half] = x - y;
+            const double x = a[p], y = a[p + offset];
+            output[p] = float ((x + y) * scale);
+            output[p + offset] = float ((x - y) * scale);
         }
+    }
+    else if (complexBits >= 2)
+    {
+        const size_t quarter = points / 4;
+        inverseButterflyUnit (a, a + 2 * quarter, a + 4 * quarter, a + 6 * quarter,
+                              output, output + 2 * quarter, output + 4 * quarter, output + 6 * quarter, quarter, scale);
+    }
+    else
+    {
+        output[0] = float (a[0] * scale);
+        output[1] = float (a[1] * scale);
     }
 }
 
@@ -312,13 +364,10 @@ void OouraFFT::fft (const float* input, float* re, float* im)
     if (size == 0)
         return;
 
-    double* a = buffer.data();
-    for (size_t j = 0; j < size; ++j)
-        a[j] = input[j];
-
     // The samples in pairs form a complex signal of half the length; its spectrum splits into
     // the spectra of the even and the odd samples, which combine into the real spectrum.
-    complexForward (a);
+    double* a = buffer.data();
+    complexForward (input, a);
 
     const size_t points = size / 2;
     re[0] = static_cast<float> (a[0] + a[1]);
@@ -393,13 +442,9 @@ void OouraFFT::ifft (float* output, const float* re, const float* im)
             zm[0] = sumR - oddR;
             zm[1] = oddI - sumI;
         }
-
-        complexInverse (a);
     }
 
-    const double scale = 1.0 / static_cast<double> (size);
-    for (size_t j = 0; j < size; ++j)
-        output[j] = static_cast<float> (a[j] * scale);
+    complexInverse (a, output, 1.0 / static_cast<double> (size));
 }
 
 std::unique_ptr<AudioFFTImpl> createFFT()

@@ -45,8 +45,8 @@ private:
     void makeCosineTable (int nc);
     void makeBitReversalTable();
 
-    void complexForward (double* a) const noexcept;
-    void complexInverse (double* a) const noexcept;
+    void complexForward (const float* input, double* a) const noexcept;
+    void complexInverse (double* a, float* output, double scale) const noexcept;
     size_t reversed (size_t index) const noexcept;
 
     size_t size = 0;
