@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+
+#include "core/KestrinParameters.h"
+#include "dsp/OnePole.h"
+#include "dsp/StateVariableFilter.h"
+#include "dsp/StereoRing.h"
+#include "dsp/ValueSmoother.h"
+#include "dsp/WireClicksGenerator.h"
+#include "dsp/WireDropsEmulation.h"
+#include "dsp/WireEngine.h"
+
+/** The echo: a stereo delay of up to 960000 samples whose input is pre-shaped and saturated
+    and whose feedback is low-passed and soft-limited. With dirty routing the feedback also runs
+    through its own drops, clicks and wire engine, so every repeat gathers more of the wire.
+
+    The delay time glides towards the loop time, so a new echo time sweeps the repeats' pitch.
+    A non-finite output becomes silence and empties the echo; outputs are bounded to +-10. */
+struct WireEcho
+{
+    static constexpr int bufferLength = 960000;
+
+    WireEcho() = default;
+
+    /** A repeated rate only re-arms the echo; a new rate sets everything up and clears it. */
+    void prepare (double rate);
+
+    /** Empties the delay memory, the feedback filter and the feedback samples. */
+    void clear();
+
+    /** The loop time from the present sync flag, division, echo time and tempo. */
+    void updateLoopTime() noexcept;
+
+    /** Switches the echo on or off through its 10 ms ramp. Without doppler a switch makes the
+        delay jump to its new time instead of growing from zero, so the first repeat comes at
+        the full loop time. */
+    void setEnabled (bool on) noexcept;
+
+    /** Faded in and out by the echo switch; switched off and settled, the echo waits. */
+    void processBlock (float* left, float* right, int numSamples, kestrin::KestrinParameterBool& echoSwitch) noexcept;
+    void processSample (float& left, float& right) noexcept;
+
+    /** Tests fix the random drops and wire wander in the feedback path. */
+    void setRandomSeed (juce::int64 seed) noexcept;
+
+    WireDropsEmulation drops;
+    WireClicksGenerator clicks;
+    WireEngine engine;
+    double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
+    bool snapDelayTime = true;
+    bool ready = false;
+    StereoRing delayBuffer { bufferLength };
+    double readPosition = 0.0;
+    float loopTimeSeconds = 0.0f;
+    float timeParameter = 0.0f;
+    float delayTime = 0.0f;
+    ValueSmoother level;
+    ValueSmoother enable;
+    ValueSmoother dryGain;
+    ValueSmoother feedback;
+    float feedbackLeft = 0.0f;
+    float feedbackRight = 0.0f;
+    bool syncToTempo = false;
+    int32_t divisionIndex = 0;
+    // Written by the message thread (options menu, state load), read per sample here.
+    std::atomic<bool> doppler { true };
+    std::atomic<bool> levelPost { true };
+    bool routingDirty = false;
+    double tempoBpm = 120.0;
+    static constexpr double noteLengths[15] { 8.0, 4.0, 3.0, 2.6666, 2.0, 1.5, 1.3332, 1.0,
+                                              0.75, 0.6668, 0.5, 0.375, 0.3332, 0.25, 0.1666 };
+    OnePole delayGlide;
+    StateVariableFilter filter;
+    double k1 = 1.128409090909091;
+    double k2 = 0.10113636363636364;
+
+private:
+    void processFrame (float& left, float& right) noexcept;
+    float writeSample (float dry, float feedbackSample) const noexcept;
+    void runFeedbackPath() noexcept;
+    void advanceDelayTime() noexcept;
+};

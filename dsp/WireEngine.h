@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Lfo.h"
+#include "dsp/OnePole.h"
+#include "dsp/Playback.h"
+#include "dsp/StateVariableFilter.h"
+#include "dsp/StereoRing.h"
+#include "dsp/ValueSmoother.h"
+
+/** The sound of the moving wire: fixed input shaping and band-limiting, a short delay of up to
+    about 44 ms that wanders with wow and flutter, slow random level dips, a hiss loop that may
+    follow the input's envelope, and a gentle asymmetric saturation.
+
+    Processed one stereo frame at a time. With no modulation the frame written is the frame
+    read, so the dry path has no delay. A non-finite output becomes silence and restarts the
+    engine from clean filters and an empty memory; every output is bounded to +-10. */
+struct WireEngine
+{
+    static constexpr int delayBufferLength = 480000;
+
+    WireEngine();
+
+    /** A repeated rate only re-arms the engine; a new rate sets every filter up again. */
+    void prepare (double rate);
+
+    /** Clears the memory, the filters and the dips; the wander, the LFOs and the hiss carry on. */
+    void reset();
+
+    /** Wow Flutter 0..1 takes effect at once; the modulation smoother still softens it. */
+    void setWowFlutter (float value);
+
+    /** Drops 0..1 sets the depth of the slow level dips, ramped over 10 ms. */
+    void setDipAmount (float value);
+
+    void setNoiseEnvelope (bool on) noexcept { noiseEnvelopeOn = on; }
+
+    /** Tests fix the random wander, dips and hiss start; the product keeps its clock seeds. */
+    void setRandomSeed (juce::int64 seed) noexcept;
+
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+    void processSample (float& left, float& right) noexcept;
+
+    /** The wire's cubic pre-shaper into the saturation curve. */
+    float shapeSample (float x) const noexcept;
+
+    double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
+    bool ready = false;
+    StereoRing delayBuffer { delayBufferLength };
+    double readPosition = 0.0;
+    ValueSmoother crossfeed;
+    ValueSmoother saturationMix;
+    bool noiseEnvelopeOn = false;
+    OnePole modulationSmoother;
+    OnePole dipSmoother;
+    StateVariableFilter inputLowPass;
+    StateVariableFilter bandLowPass;
+    StateVariableFilter inputHighPass;
+    StateVariableFilter bandHighPass;
+    Biquad lowPeak;
+    Biquad highPeak;
+    StateVariableFilter saturationLowPass;
+    StateVariableFilter outputHighPass;
+    Biquad shelf;
+    ValueSmoother shelfGain;
+    Lfo wowLfo;
+    Lfo flutterLfo;
+    Lfo dipLfo;
+    kestrin::Playback hissPlayer;
+    EnvelopeFollower noiseEnvelope;
+    double k1 = 1.128409090909091;
+    double k2 = 0.10113636363636364;
+
+private:
+    void processFrame (float& left, float& right) noexcept;
+    void writeFrame (float left, float right, double dip, float hissEnvelope) noexcept;
+    float saturatedBlend (float x, int channel, float mix) noexcept;
+    void advanceModulation() noexcept;
+    void setFixedFilterFrequencies();
+};

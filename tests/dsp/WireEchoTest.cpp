@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "dsp/WireEcho.h"
+
+namespace
+{
+constexpr double sampleRate = 44100.0;
+
+struct Settings
+{
+    float loopTimeSeconds = 0.5f;
+    float feedback = 0.0f;
+    bool dirty = false;
+    double rate = sampleRate;
+};
+
+/** An echo at level 1 with the dry signal kept, fixed random seeds, the feedback wire path
+    quiet unless a test asks for it, and its hiss muted (decoded on another thread, it would
+    arrive at an unpredictable sample). */
+std::unique_ptr<WireEcho> makeEcho (const Settings& settings)
+{
+    auto echo = std::make_unique<WireEcho>();
+    echo->setRandomSeed (11);
+    echo->filter.setCutoff (13000.0f);
+    echo->prepare (settings.rate);
+
+    echo->loopTimeSeconds = settings.loopTimeSeconds;
+    echo->routingDirty = settings.dirty;
+    echo->setEnabled (true);
+    echo->level.setTarget (1.0f);
+    echo->dryGain.setTarget (1.0f);
+    echo->feedback.setTarget (settings.feedback);
+    for (auto* smoother : { &echo->level, &echo->enable, &echo->dryGain, &echo->feedback })
+        smoother->snap();
+
+    auto& engine = echo->engine;
+    engine.setWowFlutter (0.0f);
+    engine.setDipAmount (0.0f);
+    engine.dipLfo.level.snap();
+    engine.hissPlayer.gain.setTarget (0.0f);
+    engine.hissPlayer.gain.snap();
+    echo->drops.setAmount (0.0f);
+    echo->clicks.setAmount (0.0f);
+    echo->clicks.applyPendingSnap();
+    return echo;
+}
+
+/** Left channel of the echo's answer to an impulse at sample 100 (right channel silent). */
+std::vector<float> impulseResponse (WireEcho& echo, int numSamples)
+{
+    std::vector<float> output ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float left = i == 100 ? 1.0f : 0.0f, right = 0.0f;
+        echo.processSample (left, right);
+        output[(size_t) i] = left;
+    }
+    return output;
+}
+
+int loudestIn (const std::vector<float>& signal, int from, int to)
+{
+    const auto begin = signal.begin() + from;
+    return from + (int) std::distance (begin, std::max_element (begin, signal.begin() + to,
+                                                                  [] (float a, float b) { return std::abs (a) < std::abs (b); }));
+}
+
+struct EchoSwitch
+{
+    explicit EchoSwitch (bool on)
+    {
+        parameter.smoothedValue.reset (sampleRate, 0.01);
+        parameter.setValue (on ? 1.0f : 0.0f);
+        parameter.smoothedValue.snap();
+    }
+
+    kestrin::KestrinParameterBool parameter { juce::ParameterID { "EchoBypass", 1 }, true, nullptr, { "off", "on" } };
+};
+} // namespace
+
+TEST (WireEcho, OneRepeatAtExactlyTheLoopTimeAfterPrepare)
+{
+    auto echo = makeEcho ({});
+    const auto output = impulseResponse (*echo, 30000);
+    constexpr int repeatAt = 100 + 22050; // 0.5 s at 44.1 kHz
+
+    EXPECT_EQ (output[100], 1.0f) << "the dry impulse";
+    EXPECT_GT (output[repeatAt], 0.8f);
+    EXPECT_LT (output[repeatAt], 1.01f) << "the repeat is saturated on its way into the memory";
+
+    for (int i = 0; i < (int) output.size(); ++i)
+    {
+        if (i != 100 && i != repeatAt)
+        {
+            ASSERT_EQ (output[(size_t) i], 0.0f) << "at " << i;
+        }
+    }
+}
+
+TEST (WireEcho, FeedbackRepeatsAtMultiplesOfTheLoopTime)
+{
+    struct Case
+    {
+        bool dirty;
+        int latestPerTrip;
+    };
+
+    // Each trip through the feedback path adds a sample and the low-pass a little smear; the
+    // dirty path's band filters move the peak by several more.
+    for (const auto c : { Case { false, 2 }, Case { true, 12 } })
+    {
+        auto echo = makeEcho ({ 0.1f, 0.6f, c.dirty });
+        constexpr int loop = 4410;
+        const auto output = impulseResponse (*echo, 100 + 5 * loop);
+
+        float previousPeak = 2.0f;
+        for (int repeat = 1; repeat <= 4; ++repeat)
+        {
+            const auto expectedAt = 100 + repeat * loop;
+            const auto peakAt = loudestIn (output, expectedAt - 50, expectedAt + 50);
+            EXPECT_GE (peakAt, expectedAt) << "repeat " << repeat << (c.dirty ? " dirty" : " clean");
+            EXPECT_LE (peakAt, expectedAt + c.latestPerTrip * repeat + 2) << "repeat " << repeat << (c.dirty ? " dirty" : " clean");
+
+            const auto peak = std::abs (output[(size_t) peakAt]);
+            EXPECT_GT (peak, 0.01f) << "repeat " << repeat;
+            EXPECT_LT (peak, previousPeak) << "repeat " << repeat;
+            previousPeak = peak;
+        }
+    }
+}
+
+TEST (WireEcho, MaximumFeedbackThroughTheDirtyWireStaysBoundedForAMinute)
+{
+    Settings settings;
+    settings.loopTimeSeconds = 0.25f;
+    settings.feedback = 1.0311f; // the feedback knob at its top
+    settings.dirty = true;
+    settings.rate = 32000.0;
+    auto echo = makeEcho (settings);
+    echo->engine.setWowFlutter (1.0f);
+    echo->engine.setDipAmount (0.5f);
+    echo->drops.setAmount (1.1f);
+    echo->drops.setSpeed (0.7f);
+    echo->clicks.setAmount (0.25f);
+    echo->clicks.setThreshold (1.9958912f);
+
+    juce::Random random (8);
+    float loudest = 0.0f;
+    for (int i = 0; i < 60 * 32000; ++i)
+    {
+        const auto input = i < 32000 ? 0.5f * (random.nextFloat() - 0.5f) : 0.0f;
+        float left = input, right = -input;
+        echo->processSample (left, right);
+        ASSERT_TRUE (std::isfinite (left) && std::isfinite (right)) << "at " << i;
+        loudest = std::max ({ loudest, std::abs (left), std::abs (right) });
+    }
+
+    // The memory holds saturated samples (within about 1.01) and the level is 1, so the output
+    // cannot exceed the input plus that, far from the +-10 guard.
+    EXPECT_LE (loudest, 0.25f + 1.02f);
+}
+
+TEST (WireEcho, SettledOffIsBitExactAndWaits)
+{
+    auto echo = makeEcho ({});
+    EchoSwitch echoSwitch (false);
+    const auto writeIndexBefore = echo->delayBuffer.getWriteIndex();
+
+    juce::Random random (2);
+    std::vector<float> left (4096), right (4096);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = random.nextFloat() - 0.5f;
+        right[i] = random.nextFloat() - 0.5f;
+    }
+    const auto inputLeft = left, inputRight = right;
+
+    echo->processBlock (left.data(), right.data(), (int) left.size(), echoSwitch.parameter);
+
+    EXPECT_EQ (left, inputLeft);
+    EXPECT_EQ (right, inputRight);
+    EXPECT_EQ (echo->delayBuffer.getWriteIndex(), writeIndexBefore);
+}
+
+TEST (WireEcho, HugeInputIsClampedToTen)
+{
+    auto echo = makeEcho ({ 0.01f });
+    for (const auto input : { 1.0e6f, -1.0e6f, 3.0e38f })
+    {
+        float left = input, right = -input;
+        echo->processSample (left, right);
+        EXPECT_EQ (left, input > 0.0f ? 10.0f : -10.0f);
+        EXPECT_EQ (right, input > 0.0f ? -10.0f : 10.0f);
+    }
+}
+
+TEST (WireEcho, NonFiniteSampleGivesSilenceAndEmptiesTheMemory)
+{
+    auto echo = makeEcho ({ 0.01f, 0.5f });
+    juce::Random random (6);
+    for (int i = 0; i < 2000; ++i)
+    {
+        float left = random.nextFloat() - 0.5f, right = random.nextFloat() - 0.5f;
+        echo->processSample (left, right);
+    }
+
+    float left = std::numeric_limits<float>::quiet_NaN(), right = 0.2f;
+    echo->processSample (left, right);
+    EXPECT_EQ (left, 0.0f);
+    EXPECT_EQ (right, 0.0f);
+
+    // The repeats of what came before are gone.
+    for (int i = 0; i < 4000; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        echo->processSample (l, r);
+        ASSERT_EQ (l, 0.0f) << "at " << i;
+        ASSERT_EQ (r, 0.0f) << "at " << i;
+    }
+}
+
+TEST (WireEcho, ReadPositionStaysInsideTheRingAsTheDelayGlidesToZero)
+{
+    // With doppler, switching the echo off lets the delay glide towards zero for tens of
+    // seconds; while it is tiny the ring wraps and the read position must wrap with it.
+    Settings settings;
+    settings.rate = 48000.0;
+    auto echo = makeEcho (settings);
+    juce::Random random (9);
+
+    for (int i = 0; i < 32 * 48000; ++i)
+    {
+        if (i == 48000)
+            echo->setEnabled (false);
+
+        float left = 0.1f * (random.nextFloat() - 0.5f), right = 0.0f;
+        echo->processSample (left, right);
+        ASSERT_TRUE (echo->readPosition >= 0.0 && echo->readPosition < WireEcho::bufferLength)
+            << "read position " << echo->readPosition << " at " << i;
+        ASSERT_TRUE (std::isfinite (left)) << "at " << i;
+    }
+}
+
+TEST (WireEcho, SurvivesRateChangesAndOddBlockSizes)
+{
+    auto echo = makeEcho ({ 0.3f, 0.9f, true });
+    EchoSwitch echoSwitch (true);
+    std::vector<float> left (100000), right (100000);
+    juce::Random random (1);
+
+    for (const auto rate : { 8000.0, 705600.0, 44100.0 })
+    {
+        echo->prepare (rate);
+        for (const auto blockSize : { 1, 7, 100000 })
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                left[(size_t) i] = random.nextFloat() - 0.5f;
+                right[(size_t) i] = random.nextFloat() - 0.5f;
+            }
+            echo->processBlock (left.data(), right.data(), blockSize, echoSwitch.parameter);
+
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (left[(size_t) i]) && std::abs (left[(size_t) i]) <= 10.0f)
+                    << "rate " << rate << ", block " << blockSize << " at " << i;
+        }
+    }
+}
