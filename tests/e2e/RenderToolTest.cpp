@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -361,4 +362,108 @@ TEST_F (RenderToolTest, PresetFileSetsTheParametersItNames)
     ASSERT_NE (findByName (parameters, "Mix"), nullptr);
     EXPECT_EQ (findByName (parameters, "Mix")->text, "30%");
     EXPECT_EQ (findByName (parameters, "Wow Flutter")->text, "10%");
+}
+
+//==============================================================================
+// The full chain as a host hears it.
+
+namespace
+{
+juce::AudioBuffer<float> readAll (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+/** Largest difference between output and input delayed by `delay`, from `start` on. */
+float largestDifference (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay, int start)
+{
+    float largest = 0.0f;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = juce::jmax (start, delay); i < output.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (output.getSample (channel, i) - input.getSample (channel, i - delay)));
+    return largest;
+}
+
+int reportedLatency (const juce::StringArray& stderrLines)
+{
+    for (const auto& line : stderrLines)
+        if (line.contains ("latency after the first blocks"))
+            return line.fromFirstOccurrenceOf ("blocks:", false, false).trim().getIntValue();
+    return -1;
+}
+} // namespace
+
+TEST_F (RenderToolTest, FullChainAsAHostHearsIt)
+{
+    const auto inputFile = writeSineFile ("in.wav", 2, 24000, 48000.0);
+    const auto input = readAll (inputFile);
+    const auto outputFile = folder.getChildFile ("out.wav");
+
+    auto render = [&] (juce::StringArray arguments)
+    {
+        outputFile.deleteFile();
+        arguments.add (inputFile.getFullPathName());
+        arguments.add (outputFile.getFullPathName());
+        arguments.insert (0, "--float");
+        const auto result = runTool (arguments);
+        EXPECT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
+        return std::make_pair (readAll (outputFile), reportedLatency (result.stderrLines));
+    };
+
+    // 24-bit input against float output: the input itself is 24-bit, so differences are
+    // rounding of the output trim's 0 dB (1.00001) and the float arithmetic of the mix.
+    constexpr float tolerance = 1.0e-4f;
+
+    {
+        SCOPED_TRACE ("Mix 0 gives the input back");
+        const auto [output, latency] = render ({ "--set", "Mix=0" });
+        EXPECT_EQ (latency, 0);
+        EXPECT_LT (largestDifference (output, input, 0, 0), tolerance);
+    }
+    {
+        SCOPED_TRACE ("Mix 0 with oversampling gives the input back, delayed by the reported latency");
+        const auto preset = folder.getChildFile ("os4.tvp");
+        preset.replaceWithText ("<?xml version=\"1.0\"?>\n<Ondrel_SETTINGS Mix=\"0\" Oversample=\"4\"/>\n");
+        const auto [output, latency] = render ({ "--state", preset.getFullPathName() });
+        EXPECT_GT (latency, 0);
+        EXPECT_LT (largestDifference (output, input, latency, 1024), tolerance);
+    }
+    {
+        SCOPED_TRACE ("the effect switched off gives the input back once the fade is over");
+        const auto [output, latency] = render ({ "--set", "Bypass=off" });
+        EXPECT_LT (largestDifference (output, input, 0, 2048), 1.0e-6f);
+    }
+    {
+        SCOPED_TRACE ("the defaults change the signal audibly");
+        const auto [output, latency] = render ({});
+        EXPECT_GT (largestDifference (output, input, 0, 0), 0.05f);
+    }
+}
+
+TEST_F (RenderToolTest, StateWithOversamplingReloadsWithTheSameLatency)
+{
+    const auto input = writeSineFile ("in.wav", 2, 4800, 48000.0);
+    const auto preset = folder.getChildFile ("os8.tvp");
+    preset.replaceWithText ("<?xml version=\"1.0\"?>\n<Ondrel_SETTINGS Oversample=\"8\"/>\n");
+    const auto savedState = folder.getChildFile ("os8.bin");
+
+    const auto first = runTool ({ "--state", preset.getFullPathName(), "--save-state", savedState.getFullPathName(),
+                                  input.getFullPathName(), folder.getChildFile ("a.wav").getFullPathName() });
+    ASSERT_EQ (first.exitStatus, 0) << first.stderrLines.joinIntoString ("\n");
+
+    const auto second = runTool ({ "--state", savedState.getFullPathName(),
+                                   input.getFullPathName(), folder.getChildFile ("b.wav").getFullPathName() });
+    ASSERT_EQ (second.exitStatus, 0) << second.stderrLines.joinIntoString ("\n");
+
+    juce::dsp::Oversampling<float> eightTimes (2, 3, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
+    const auto expected = juce::roundToInt (eightTimes.getLatencyInSamples());
+    EXPECT_EQ (reportedLatency (first.stderrLines), expected);
+    EXPECT_EQ (reportedLatency (second.stderrLines), expected);
 }
