@@ -103,6 +103,42 @@ TEST (WireEcho, OneRepeatAtExactlyTheLoopTimeAfterPrepare)
     }
 }
 
+TEST (WireEcho, DopplerDecidesWhetherSwitchingOnGrowsOrJumpsTheDelay)
+{
+    for (const auto doppler : { false, true })
+    {
+        auto echo = makeEcho ({ 0.1f });
+        echo->doppler = doppler;
+        echo->setEnabled (false);
+        for (int i = 0; i < 10 * 44100; ++i) // long enough for a gliding delay to reach zero
+        {
+            float left = 0.0f, right = 0.0f;
+            echo->processSample (left, right);
+        }
+
+        echo->setEnabled (true);
+        std::vector<float> output;
+        for (int i = 0; i < 5000; ++i)
+        {
+            float left = i == 1 ? 1.0f : 0.0f, right = 0.0f;
+            echo->processSample (left, right);
+            output.push_back (left);
+        }
+
+        if (doppler)
+        {
+            // The delay starts from zero, so the echo is heard at once and then pulls away.
+            EXPECT_GT (output[1], 1.2f);
+            EXPECT_LT (std::abs (output[1 + 4410]), 0.01f);
+        }
+        else
+        {
+            EXPECT_EQ (output[1], 1.0f);
+            EXPECT_GT (output[1 + 4410], 0.8f) << "the first repeat comes at the full loop time";
+        }
+    }
+}
+
 TEST (WireEcho, FeedbackRepeatsAtMultiplesOfTheLoopTime)
 {
     struct Case
