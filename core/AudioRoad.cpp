@@ -28,7 +28,10 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     crossfade.setTimes (sampleRate, 20.0);
     modulationLfo.setSampleRate (sampleRate);
 
+    tapeStartStop.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     stopDelay.prepare (sampleRate);
+    drops.prepare (sampleRate, blockSize);
+    clicks.prepare (sampleRate, blockSize);
 
     for (auto& filter : tiltFilters)
         filter.prepare (sampleRate, 0.01f);
@@ -43,11 +46,17 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     const auto motor = params.motor->getValue();
     motorPlayer.gain.setTarget (motor * motor * 2.0f);
     motorPlayer.gain.snap();
+    const auto hiss = params.hiss->getValue();
+    wireEngine.hissPlayer.gain.setTarget (hiss * hiss * 2.0f);
+    wireEngine.hissPlayer.gain.snap();
+    prepareNoiseEnvelope (wireEngine.noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
 
     musicPlayer.prepare (sampleRate);
     musicPlayer.randomiseStartPosition();
     musicPlayer.setSpeed (1.0);
     musicPlayer.gain.setTarget (0.75f);
+
+    micDrive.prepare (sampleRate, 4096.0);
 
     compressor.setSampleRate (sampleRate);
     compressor.setThreshold (-22.5);
@@ -83,12 +92,15 @@ void OndrelProcessor::reset()
     if (clearOnHostReset)
         clearBuffers();
 
+    tapeStartStop.reset();
     inputFilter.reset (true);
     stopFilter.reset (true);
 }
 
 void OndrelProcessor::clearBuffers()
 {
+    wireEngine.reset();
+    echo.clear();
     meter.reset();
 }
 
@@ -130,6 +142,8 @@ void OndrelProcessor::setOversampling (int factor)
 
     // The wire path always runs at the oversampled rate.
     const auto wireRate = factor * sampleRate;
+    wireEngine.prepare (wireRate);
+    echo.prepare (wireRate);
     inputFilter.setSampleRate (wireRate);
 
     parametersChanged = true;
@@ -153,6 +167,7 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             buffer.clear (channel, 0, numSamples);
 
     updatePlayHead();
+    updateEchoLoopTime (position.bpm > 0.0 ? position.bpm : 120.0);
 
     if (parametersChanged.exchange (false))
         updateParameters();

@@ -45,6 +45,10 @@ void OndrelProcessor::loadGuiSettings()
     tapeStartEnabled = settings.getProductBool (settingsKeys::tapeStart, true);
     tapeStopEnabled = settings.getProductBool (settingsKeys::tapeStop, true);
     startStopOnOutput = settings.getProductBool (settingsKeys::startStopOnOutput, false);
+
+    tapeStartStop.startEnabled = tapeStartEnabled;
+    tapeStartStop.stopEnabled = tapeStopEnabled;
+    echo.doppler = doppler;
 }
 
 bool OndrelProcessor::saveGuiSettings()

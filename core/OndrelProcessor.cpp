@@ -39,6 +39,7 @@ OndrelProcessor::OndrelProcessor()
     }
 
     applyFixedDspSetup();
+    echo.levelPost = echoLevelPost;
     createParameters();
     loadInitPreset();
 }
@@ -54,6 +55,8 @@ void OndrelProcessor::applyFixedDspSetup()
     stopFilter.setSmoothingTime (0.2f);
     modulationLfo.setRate (27.3f);
     modulationLfo.level.setTarget (0.4f);
+    micDrive.drive.setTarget (0.228f);
+    micDrive.inputDrive.setTarget (0.1f);
 
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
         oversamplers[slot] = makeOversampler (slot + 1);

@@ -8,6 +8,7 @@
 #include "core/KestrinParameters.h"
 #include "core/KestrinProcessor.h"
 #include "dsp/Biquad.h"
+#include "dsp/CarbonMicDrive.h"
 #include "dsp/ConvolverEngine.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
@@ -15,7 +16,12 @@
 #include "dsp/ModulatedDelay.h"
 #include "dsp/Playback.h"
 #include "dsp/StateVariableFilter.h"
+#include "dsp/TapeStartStop.h"
 #include "dsp/ValueSmoother.h"
+#include "dsp/WireClicksGenerator.h"
+#include "dsp/WireDropsEmulation.h"
+#include "dsp/WireEcho.h"
+#include "dsp/WireEngine.h"
 
 /** The product's processor: owns the sound-engine units, the 28 host parameters, the option
     flags, the oversamplers and the latency compensation. It only wires the units together;
@@ -112,6 +118,11 @@ public:
     Parameters params;
     bool animationEnabled = true;
 
+    WireEngine wireEngine;
+    WireEcho echo;
+    TapeStartStop tapeStartStop { 10000.0f };
+    WireClicksGenerator clicks;
+    WireDropsEmulation drops;
     ModulatedDelay stopDelay;
     std::array<Biquad, 3> tiltFilters;
     StateVariableFilter inputFilter;
@@ -120,6 +131,7 @@ public:
     chunkware_simple::SimpleComp compressor;
     kestrin::ConvolverEngine speakerResponse;
     kestrin::ConvolverEngine micResponse;
+    kestrin::CarbonMicDrive micDrive;
     kestrin::Playback motorPlayer;
     kestrin::Playback musicPlayer;
     EnvelopeFollower meter;
@@ -156,6 +168,9 @@ private:
     void clearBuffers();
     void updatePlayHead();
     void updateParameters();
+    void updateEchoLoopTime (double bpm) noexcept;
+    void mapClicks (WireClicksGenerator& generator, float clicksValue, float recStop) noexcept;
+    void mapWireEngine (WireEngine& engine) noexcept;
     static void prepareNoiseEnvelope (EnvelopeFollower& envelope, double rate, float attack, float release) noexcept;
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processChain (juce::AudioBuffer<float>& buffer, int numSamples);

@@ -1,27 +1,113 @@
 // Turns the parameters into unit settings. Runs on the audio thread at the start of a block
-// after any change, so every unit is written by one thread only.
+// after any change (and at the end of prepare), so every unit is written by one thread only.
 
 #include "core/OndrelProcessor.h"
 
+#include "core/ParameterTexts.h"
+
+#include <cmath>
+
+namespace
+{
+/** Goes a little above 1 at the top of the knob; the echo's saturation bounds the loop. */
+float echoFeedbackFor (float knob)
+{
+    const auto scaled = 0.81f * knob;
+    return static_cast<float> (1.2 * std::pow (scaled, 0.72f));
+}
+
+/** The click threshold rises to exactly 2 (no clicks) when the wire stops. */
+float clickThresholdFor (float recStop)
+{
+    const auto running = (1.0f - recStop) * 0.8f;
+    return 2.0f - running * running * 0.00642f;
+}
+} // namespace
+
 void OndrelProcessor::updateParameters()
 {
+    const auto recStop = params.recStop->isOn() ? 1.0f : 0.0f;
+    const auto dropsValue = params.drops->getValue();
+    const auto clicksValue = params.clicks->getValue();
+
+    // Echo
+    echo.syncToTempo = params.echoSync->isOn();
+    echo.divisionIndex = parameterTexts::echoDivisionIndex (params.echoTime->getValue());
+    const auto echoTime = params.echoTime->getValue();
+    echo.timeParameter = echoTime > 0.0f ? echoTime : 0.001f;
+    echo.updateLoopTime();
+    echo.feedback.setTarget (echoFeedbackFor (params.echoFeedback->getValue()));
+    echo.filter.setCutoff (13000.0f);
+    echo.level.setTarget (params.echoLevel->value.load());
+    echo.dryGain.setTarget (params.echoWetOnly->isOn() ? 0.0f : 1.0f);
+    echo.setEnabled (params.echoBypass->isOn());
+
+    // Wire path and the echo's own wire in its feedback
+    mapWireEngine (wireEngine);
+    echo.drops.setAmount (dropsValue * 2.2f);
+    echo.drops.setSpeed ((1.0f - recStop) * 0.7f);
+    mapClicks (echo.clicks, clicksValue, recStop);
+    mapWireEngine (echo.engine);
+    echo.routingDirty = params.routing->isOn();
+
+    // Tape start/stop
+    const auto speed = params.recStopSpeed->getValue();
+    tapeStartStop.setDurationMs (speed * speed * 9999.0f + 1.0f);
+    if (params.recStop->isOn())
+        tapeStartStop.requestStop();
+    else
+        tapeStartStop.requestStart();
+
+    // Drops and clicks ahead of the wire
+    mapClicks (clicks, clicksValue, recStop);
+    drops.setAmount (dropsValue * 2.2f);
+    drops.setSpeed ((1.0f - recStop) * 0.7f);
+
+    // Microphone, filters, tilt
+    micDrive.drive.setTarget ((params.mic->isOn() ? 1.0f : 0.0f) * 0.38f * 0.6f);
+
     const auto input = params.input->getValue();
     inputFilter.setCutoff (input < 0.5f ? 22000.0f : 22000.0f - 8000.0f * juce::square (2.0f * (input - 0.5f)));
-
-    stopFilter.setCutoff (params.recStop->getValue() * 725.0f + 25.0f);
+    stopFilter.setCutoff (recStop * 725.0f + 25.0f);
 
     // The tilt knob lifts 1500 Hz on its right half and 300 Hz on its left; the middle is flat.
     const auto tilt = params.tiltEq->getValue();
-    const auto highLift = tilt >= 0.5f ? (tilt - 0.5f) * 2.0f * 9.0f : 0.0f;
-    const auto lowLift = tilt < 0.5f ? (0.5f - tilt) * 2.0f * 9.0f : 0.0f;
-    tiltFilters[0].setGain (highLift);
-    tiltFilters[1].setGain (lowLift);
+    tiltFilters[0].setGain (tilt >= 0.5f ? (tilt - 0.5f) * 2.0f * 9.0f : 0.0f);
+    tiltFilters[1].setGain (tilt < 0.5f ? (0.5f - tilt) * 2.0f * 9.0f : 0.0f);
 
+    // Motor and its envelope
     const auto motor = params.motor->getValue();
     motorPlayer.gain.setTarget (motor * motor * 2.0f);
     prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
 
     setBypassed (! params.bypass->isOn());
+}
+
+void OndrelProcessor::mapWireEngine (WireEngine& engine) noexcept
+{
+    engine.setWowFlutter (params.wowFlutter->getValue());
+    engine.setDipAmount (params.drops->getValue());
+    const auto hiss = params.hiss->getValue();
+    engine.hissPlayer.gain.setTarget (hiss * hiss * 2.0f);
+    engine.setNoiseEnvelope (params.noiseEnv->isOn());
+    prepareNoiseEnvelope (engine.noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
+}
+
+void OndrelProcessor::mapClicks (WireClicksGenerator& generator, float clicksValue, float recStop) noexcept
+{
+    generator.setAmount (clicksValue * clicksValue);
+    generator.setThreshold (clickThresholdFor (recStop));
+    generator.applyPendingSnap();
+}
+
+void OndrelProcessor::updateEchoLoopTime (double bpm) noexcept
+{
+    // A host tempo change retimes only the echo.
+    if (bpm == echo.tempoBpm)
+        return;
+
+    echo.tempoBpm = bpm;
+    echo.updateLoopTime();
 }
 
 void OndrelProcessor::setBypassed (bool shouldBeBypassed)

@@ -31,7 +31,10 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
     params.input->applySmoothedGain (left, right, numSamples);
     micResponse.process (buffer, numSamples, *params.mic);
+    micDrive.processBlockWithMix (left, right, numSamples, *params.mic);
     compressor.process (left, right, numSamples);
+    drops.processBlock (left, right, numSamples);
+    clicks.processBlock (left, right, numSamples);
     applyAmplitudeModulation (left, right, numSamples);
 
     if (params.funk->isOn())
@@ -113,7 +116,9 @@ void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int n
 
 void OndrelProcessor::processWirePath (float* left, float* right, int numSamples) noexcept
 {
+    wireEngine.processBlock (left, right, numSamples);
     inputFilter.processBlock (left, right, numSamples);
+    echo.processBlock (left, right, numSamples, *params.echoBypass);
 }
 
 void OndrelProcessor::addMotorNoise (float* left, float* right, int numSamples) noexcept
@@ -136,6 +141,10 @@ void OndrelProcessor::addMotorNoise (float* left, float* right, int numSamples) 
 
 void OndrelProcessor::processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    tapeStartStop.processBlock (juce::dsp::AudioBlock<float> (buffer), numSamples);
+
+    // The stop delay's sweep runs only while the tape is not running steadily.
+    stopDelay.setMix (tapeStartStop.getState() >= TapeStartStop::stopped ? 1.0f : 0.0f);
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     stopDelay.processBlock (left, right, numSamples);
