@@ -36,6 +36,10 @@ void OndrelProcessor::updateParameters()
     const auto echoTime = params.echoTime->getValue();
     echo.timeParameter = echoTime > 0.0f ? echoTime : 0.001f;
     echo.updateLoopTime();
+    // A tempo change starts from the stored time parameter; a mapping from the knob itself, so
+    // the bottom of the knob is exactly 1 ms.
+    if (! echo.syncToTempo)
+        echo.loopTimeSeconds = echoTime * 0.999f + 0.001f;
     echo.feedback.setTarget (echoFeedbackFor (params.echoFeedback->getValue()));
     echo.filter.setCutoff (13000.0f);
     echo.level.setTarget (params.echoLevel->value.load());

@@ -184,3 +184,36 @@ TEST (HostRobustness, ParameterAndStateTrafficWhileProcessing)
     audio.join();
     EXPECT_TRUE (finite.load());
 }
+
+TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
+{
+    OndrelProcessor processor;
+    setParameter (processor.params.echoTime, 0.0f);
+    processor.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (processor.echo.timeParameter, 0.001f);
+    EXPECT_FLOAT_EQ (processor.echo.loopTimeSeconds, 0.001f);
+
+    setParameter (processor.params.echoSync, 1.0f);
+    setParameter (processor.params.echoTime, 1.0f);
+    run (processor, 64, { 64 });
+    EXPECT_EQ (processor.echo.divisionIndex, 0);
+    EXPECT_FLOAT_EQ (processor.echo.loopTimeSeconds, 60.0f / 120.0f * 8.0f);
+}
+
+TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
+{
+    OndrelProcessor processor;
+    setParameter (processor.params.input, 1.0f);
+    setParameter (processor.params.tiltEq, 0.5f);
+    setParameter (processor.params.recStop, 1.0f);
+    setParameter (processor.params.echoFeedback, 1.0f);
+    processor.prepareToPlay (48000.0, 64);
+
+    EXPECT_FLOAT_EQ (processor.inputFilter.cutoffRamp.target, 14000.0f);
+    EXPECT_EQ (processor.tiltFilters[0].gainTarget, 0.0);
+    EXPECT_EQ (processor.tiltFilters[1].gainTarget, 0.0);
+    EXPECT_EQ (processor.clicks.threshold.target, 2.0f);
+    EXPECT_EQ (processor.drops.speed.target, 0.0f);
+    EXPECT_NEAR (processor.echo.feedback.target, 1.031f, 0.001f);
+    EXPECT_FLOAT_EQ (processor.stopFilter.cutoffRamp.target, 750.0f);
+}
