@@ -1,0 +1,81 @@
+// The audio thread must not allocate once prepared: this counts every operator new made on the
+// thread that runs processBlock.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "support/ProcessorFixture.h"
+
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<int> allocationsWhileCounting { 0 };
+
+struct ScopedAllocationCount
+{
+    ScopedAllocationCount() { countingAllocations = true; }
+    ~ScopedAllocationCount() { countingAllocations = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationsWhileCounting;
+    if (auto* memory = std::malloc (size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete (void* memory) noexcept { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+
+TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
+{
+    using testsupport::setParameter;
+
+    OndrelProcessor processor;
+    const std::pair<juce::AudioProcessorParameter*, float> busy[] = {
+        { processor.params.wowFlutter, 0.9f }, { processor.params.echoBypass, 1.0f }, { processor.params.routing, 1.0f },
+        { processor.params.mic, 1.0f },        { processor.params.speaker, 1.0f },    { processor.params.funk, 1.0f },
+        { processor.params.noiseEnv, 1.0f },   { processor.params.softClip, 1.0f },
+    };
+    for (const auto& [parameter, value] : busy)
+        setParameter (parameter, value);
+    processor.setOversampling (4);
+    processor.prepareToPlay (48000.0, 256);
+
+    auto audio = testsupport::makeNoise (2, 256);
+    juce::MidiBuffer midi;
+
+    {
+        // The count must see an allocation, or the test would pass for the wrong reason.
+        const ScopedAllocationCount counting;
+        delete new int (1);
+    }
+    ASSERT_EQ (allocationsWhileCounting.exchange (0), 1);
+
+    // Let the loop players finish decoding on their own threads, so their hand-over is covered.
+    for (int block = 0; block < 400; ++block)
+    {
+        {
+            const ScopedAllocationCount counting;
+            processor.processBlock (audio, midi);
+        }
+        if (block % 50 == 0)
+        {
+            setParameter (processor.params.recStop, (block / 50) % 2 == 0 ? 1.0f : 0.0f);
+            setParameter (processor.params.echoTime, block / 400.0f);
+            juce::Thread::sleep (5);
+        }
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+#endif
