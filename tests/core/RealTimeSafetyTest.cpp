@@ -56,7 +56,7 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
     {
         // The count must see an allocation, or the test would pass for the wrong reason.
         const ScopedAllocationCount counting;
-        delete new int (1);
+        ::operator delete (::operator new (sizeof (int))); // an explicit call is never elided
     }
     ASSERT_EQ (allocationsWhileCounting.exchange (0), 1);
 
