@@ -10,8 +10,20 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     blockSize = maximumBlockSize >= 1 ? maximumBlockSize : 256;
 
     ensureWorkBuffers (blockSize);
+    prepareParameterSmoothers();
+    prepareUnits();
+    renderImpulseResponsesIfNeeded (hostSampleRate > 0.0 && maximumBlockSize > 0);
+    meter.prepare (static_cast<int> (sampleRate), 66.0, 1550.0, 1.0);
 
-    // Parameter smoothers ramp over 10 ms at the host rate and start at their targets.
+    setOversampling (oversamplingFactor);
+    updateParameters();
+    reset();
+    parametersChanged = false;
+}
+
+void OndrelProcessor::prepareParameterSmoothers()
+{
+    // 10 ms ramps at the host rate, starting at their targets.
     for (auto* parameter : getParameters())
     {
         if (auto* floatParameter = dynamic_cast<kestrin::KestrinParameterFloat*> (parameter))
@@ -24,7 +36,10 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
             boolParameter->smoothedValue.reset (sampleRate, 0.01);
         }
     }
+}
 
+void OndrelProcessor::prepareUnits()
+{
     crossfade.setTimes (sampleRate, 20.0);
     modulationLfo.setSampleRate (sampleRate);
 
@@ -35,21 +50,24 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
 
     for (auto& filter : tiltFilters)
         filter.prepare (sampleRate, 0.01f);
-    tiltFilters[2].setGain (3.0);
+    tiltFilters[2].setGain (3.0); // the fixed low lift; nothing else changes it
+
+    const auto attack = params.noiseEnvelopeAttack->getValue();
+    const auto release = params.noiseEnvelopeRelease->getValue();
 
     motorPlayer.prepare (sampleRate);
     motorPlayer.randomiseStartPosition();
     motorPlayer.setSpeed (1.0);
+    prepareNoiseEnvelope (noiseEnvelope, sampleRate, attack, release);
 
-    prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
-
+    // The noise levels start where their knobs are, without a fade-in.
     const auto motor = params.motor->getValue();
     motorPlayer.gain.setTarget (motor * motor * 2.0f);
     motorPlayer.gain.snap();
     const auto hiss = params.hiss->getValue();
     wireEngine.hissPlayer.gain.setTarget (hiss * hiss * 2.0f);
     wireEngine.hissPlayer.gain.snap();
-    prepareNoiseEnvelope (wireEngine.noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
+    prepareNoiseEnvelope (wireEngine.noiseEnvelope, sampleRate, attack, release);
 
     musicPlayer.prepare (sampleRate);
     musicPlayer.randomiseStartPosition();
@@ -65,26 +83,21 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     compressor.setRelease (10.0);
 
     stopFilter.setSampleRate (sampleRate);
+}
 
-    // The impulse responses are rendered for the host's rate and block size, and only again
-    // when one of them changes: a render costs far more than a prepare.
-    const bool hostGaveValidFormat = hostSampleRate > 0.0 && maximumBlockSize > 0;
-    if (hostGaveValidFormat && (sampleRate != renderedSampleRate || blockSize != renderedBlockSize))
-    {
-        renderedSampleRate = sampleRate;
-        renderedBlockSize = blockSize;
-        speakerResponse.loadImpulseResponse (OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize,
-                                             sampleRate, blockSize, 0.26f);
-        micResponse.loadImpulseResponse (OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize,
-                                         sampleRate, blockSize, 0.57f);
-    }
+void OndrelProcessor::renderImpulseResponsesIfNeeded (bool hostGaveValidFormat)
+{
+    // A render costs far more than a prepare, so it runs only when the rate or block size
+    // changes, and never for the defaults that stand in for missing host values.
+    if (! hostGaveValidFormat || (sampleRate == renderedSampleRate && blockSize == renderedBlockSize))
+        return;
 
-    meter.prepare (static_cast<int> (sampleRate), 66.0, 1550.0, 1.0);
-
-    setOversampling (oversamplingFactor);
-    updateParameters();
-    reset();
-    parametersChanged = false;
+    renderedSampleRate = sampleRate;
+    renderedBlockSize = blockSize;
+    speakerResponse.loadImpulseResponse (OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize,
+                                         sampleRate, blockSize, 0.26f);
+    micResponse.loadImpulseResponse (OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize,
+                                     sampleRate, blockSize, 0.57f);
 }
 
 void OndrelProcessor::reset()

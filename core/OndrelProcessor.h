@@ -164,6 +164,9 @@ private:
     void loadGuiSettings();
     void applyFixedDspSetup();
 
+    void prepareParameterSmoothers();
+    void prepareUnits();
+    void renderImpulseResponsesIfNeeded (bool hostGaveValidFormat);
     void ensureWorkBuffers (int numSamples);
     void clearBuffers();
     void updatePlayHead();
