@@ -49,6 +49,8 @@ void OndrelProcessor::loadGuiSettings()
     tapeStartStop.startEnabled = tapeStartEnabled;
     tapeStartStop.stopEnabled = tapeStopEnabled;
     echo.doppler = doppler;
+    // Not a saved setting, but the echo must start with the flag the state will save.
+    echo.levelPost = echoLevelPost;
 }
 
 bool OndrelProcessor::saveGuiSettings()

@@ -39,7 +39,6 @@ OndrelProcessor::OndrelProcessor()
     }
 
     applyFixedDspSetup();
-    echo.levelPost = echoLevelPost;
     createParameters();
     loadInitPreset();
 }

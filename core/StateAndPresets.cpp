@@ -119,6 +119,7 @@ void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool pr
         }
 
         echoLevelPost = element->getBoolAttribute ("EchoLevelPost", true);
+        echo.levelPost = echoLevelPost;
         setOversampling (element->getIntAttribute ("Oversample", 1));
 
         if (presetMode)

@@ -277,3 +277,16 @@ TEST (Clipboard, CopyThenPasteRestoresBypassAndIgnoresLocks)
     processor.pasteStateFromClipboard();
     EXPECT_NEAR (processor.params.mix->getValue(), 0.2f, 1.0e-6f);
 }
+
+TEST (HostState, EchoPlaysWithTheLevelFlagTheStateSaves)
+{
+    OndrelProcessor processor;
+    EXPECT_EQ (processor.echo.levelPost.load(), processor.echoLevelPost) << "a fresh instance";
+
+    setState (processor, blobFromXml ("<Ondrel_SETTINGS/>"));
+    EXPECT_TRUE (processor.echoLevelPost);
+    EXPECT_TRUE (processor.echo.levelPost.load());
+
+    setState (processor, blobFromXml ("<Ondrel_SETTINGS EchoLevelPost=\"0\"/>"));
+    EXPECT_FALSE (processor.echo.levelPost.load());
+}
