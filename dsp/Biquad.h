@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/StereoVector.h"
 #include "dsp/ValueSmoother.h"
 
 /** Second-order filter with smoothed frequency, Q and gain, computed in double precision,
@@ -82,14 +83,33 @@ struct Biquad
         return filter (x, channel);
     }
 
+    /** Both channels of a frame with the ramps advanced once, as processSample on the left
+        channel and then on the right. */
+    void processFrame (float& left, float& right) noexcept
+    {
+        advanceRamps();
+#if ONDREL_STEREO_VECTORS
+        const auto output = filterFrame (makeStereoFloat (left, right));
+        left = output[0];
+        right = output[1];
+#else
+        left = filter (left, 0);
+        right = filter (right, 1);
+#endif
+    }
+
+#if ONDREL_STEREO_VECTORS
+    StereoFloat processFrame (StereoFloat x) noexcept
+    {
+        advanceRamps();
+        return filterFrame (x);
+    }
+#endif
+
     void processBlock (float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
-        {
-            advanceRamps();
-            left[i] = filter (left[i], 0);
-            right[i] = filter (right[i], 1);
-        }
+            processFrame (left[i], right[i]);
     }
 
 private:
@@ -122,6 +142,17 @@ private:
         z2[channel] = b2[channel] * x - a2[channel] * y;
         return static_cast<float> (y);
     }
+
+#if ONDREL_STEREO_VECTORS
+    StereoFloat filterFrame (StereoFloat input) noexcept
+    {
+        const auto x = toStereoDouble (input);
+        const auto y = loadStereoDouble (b0) * x + loadStereoDouble (z1);
+        storeStereoDouble (loadStereoDouble (b1) * x + loadStereoDouble (z2) - loadStereoDouble (a1) * y, z1);
+        storeStereoDouble (loadStereoDouble (b2) * x - loadStereoDouble (a2) * y, z2);
+        return toStereoFloat (y);
+    }
+#endif
 
     void setCoefficients (double newB0, double newB1, double newB2, double newA1, double newA2) noexcept;
 };

@@ -46,33 +46,6 @@ void Lfo::setSeed (juce::int64 seed) noexcept
     refillRandomTable();
 }
 
-float Lfo::getNextValue() noexcept
-{
-    const auto position = wrapIntoTable (phase);
-    const auto index = static_cast<int> (position);
-    const auto fraction = position - static_cast<float> (index);
-    phase = position + increment;
-
-    const auto value = (1.0f - fraction) * sineTable[index] + fraction * sineTable[index + 1];
-    smoothed = smoothingB * smoothed + smoothingA * value;
-    output = static_cast<float> (smoothed);
-    return output * level.next();
-}
-
-float Lfo::getNextRandomValue() noexcept
-{
-    if (! (phase < static_cast<float> (tableSize)))
-        refillRandomTable();
-
-    const auto position = wrapIntoTable (phase);
-    const auto index = static_cast<int> (position);
-    phase = position + increment;
-
-    smoothed = smoothingB * smoothed + smoothingA * randomTable[index];
-    output = (static_cast<float> (smoothed) + 1.0f) * 0.5f * level.next();
-    return output;
-}
-
 void Lfo::setSmoothingCutoff (double normalisedCutoff) noexcept
 {
     smoothingB = std::exp (-twoPi * normalisedCutoff);
@@ -95,14 +68,4 @@ float Lfo::nextRandomSample() noexcept
 {
     // nextFloat() stays below 1, so the values lie in [-1, 1).
     return random.nextFloat() * 2.0f - 1.0f;
-}
-
-float Lfo::wrapIntoTable (float position) noexcept
-{
-    // Wraps any position, however far a high rate has carried it; a non-finite phase
-    // restarts the cycle rather than indexing outside the table.
-    if (position >= static_cast<float> (tableSize))
-        position = std::fmod (position, static_cast<float> (tableSize));
-
-    return position >= 0.0f && position < static_cast<float> (tableSize) ? position : 0.0f;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+
 #include "dsp/ValueSmoother.h"
 
 /** Wavetable low-frequency oscillator with a smoothed output level and a 100 Hz one-pole on
@@ -38,14 +40,46 @@ struct Lfo
     void setSeed (juce::int64 seed) noexcept;
 
     /** Sine, within +-level. */
-    float getNextValue() noexcept;
+    float getNextValue() noexcept
+    {
+        const auto position = wrapIntoTable (phase);
+        const auto index = static_cast<int> (position);
+        const auto fraction = position - static_cast<float> (index);
+        phase = position + increment;
+
+        const auto value = (1.0f - fraction) * sineTable[index] + fraction * sineTable[index + 1];
+        smoothed = smoothingB * smoothed + smoothingA * value;
+        output = static_cast<float> (smoothed);
+        return output * level.next();
+    }
 
     /** Random steps, within [0, level). */
-    float getNextRandomValue() noexcept;
+    float getNextRandomValue() noexcept
+    {
+        if (! (phase < static_cast<float> (tableSize)))
+            refillRandomTable();
+
+        const auto position = wrapIntoTable (phase);
+        const auto index = static_cast<int> (position);
+        phase = position + increment;
+
+        smoothed = smoothingB * smoothed + smoothingA * randomTable[index];
+        output = (static_cast<float> (smoothed) + 1.0f) * 0.5f * level.next();
+        return output;
+    }
 
 private:
     void setSmoothingCutoff (double normalisedCutoff) noexcept;
     void refillRandomTable() noexcept;
     float nextRandomSample() noexcept;
-    static float wrapIntoTable (float position) noexcept;
+
+    static float wrapIntoTable (float position) noexcept
+    {
+        // Wraps any position, however far a high rate has carried it; a non-finite phase
+        // restarts the cycle rather than indexing outside the table.
+        if (position >= static_cast<float> (tableSize))
+            position = std::fmod (position, static_cast<float> (tableSize));
+
+        return position >= 0.0f && position < static_cast<float> (tableSize) ? position : 0.0f;
+    }
 };

@@ -37,6 +37,7 @@ void StateVariableFilter::reset (bool update) noexcept
     g = 1.0f;
     r = 1.0f;
     gainUsed = 0.0f;
+    updateDerivedCoefficients();
 
     for (int channel = 0; channel < 2; ++channel)
         s1[channel] = s2[channel] = 0.0f;
@@ -55,6 +56,7 @@ void StateVariableFilter::updateCoefficients() noexcept
     g = warped * period / 2.0f;
     r = 1.0f / (2.0f * q);
     gainUsed = gain;
+    updateDerivedCoefficients();
 }
 
 void StateVariableFilter::resetRamps() noexcept

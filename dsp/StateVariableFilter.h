@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/StereoVector.h"
 #include "dsp/ValueSmoother.h"
 
 /** Two-channel topology-preserving (trapezoidal) state-variable filter in single precision,
@@ -29,6 +30,11 @@ struct StateVariableFilter
     float g = 1.0f;
     float r = 1.0f;
     float gainUsed = 0.0f;
+    // Derived from g and r whenever they change, so the per-sample path only multiplies, adds
+    // and divides by a ready denominator.
+    float twoR = 2.0f;
+    float feedbackGain = 3.0f;
+    float denominator = 4.0f;
     float s1[2] {};
     float s2[2] {};
     ValueSmoother cutoffRamp;
@@ -62,8 +68,7 @@ struct StateVariableFilter
     /** Filters without moving the ramps. */
     float processSampleFixed (float x, int channel) noexcept
     {
-        const auto twoR = 2.0f * r;
-        const auto hp = (x - (twoR + g) * s1[channel] - s2[channel]) / (1.0f + twoR * g + g * g);
+        const auto hp = (x - feedbackGain * s1[channel] - s2[channel]) / denominator;
         const auto bp = g * hp + s1[channel];
         s1[channel] = g * hp + bp;
         const auto lp = g * bp + s2[channel];
@@ -83,14 +88,63 @@ struct StateVariableFilter
         }
     }
 
+    /** Both channels of a frame with the ramps advanced once, as processSample on the left
+        channel and then on the right. */
+    void processFrame (float& left, float& right) noexcept
+    {
+        advanceRamps();
+        processFrameFixed (left, right);
+    }
+
+    /** processSampleFixed on both channels of a frame. */
+    void processFrameFixed (float& left, float& right) noexcept
+    {
+#if ONDREL_STEREO_VECTORS
+        const auto output = processFrameFixed (makeStereoFloat (left, right));
+        left = output[0];
+        right = output[1];
+#else
+        left = processSampleFixed (left, 0);
+        right = processSampleFixed (right, 1);
+#endif
+    }
+
+#if ONDREL_STEREO_VECTORS
+    StereoFloat processFrameFixed (StereoFloat x) noexcept
+    {
+        const auto state1 = loadStereoFloat (s1);
+        const auto state2 = loadStereoFloat (s2);
+        const auto hp = (x - feedbackGain * state1 - state2) / denominator;
+        const auto bp = g * hp + state1;
+        storeStereoFloat (g * hp + bp, s1);
+        const auto lp = g * bp + state2;
+        storeStereoFloat (g * bp + lp, s2);
+
+        switch (type)
+        {
+            case lowPass:      return lp;
+            case bandPass:     return bp;
+            case highPass:     return hp;
+            case unitBandPass: return twoR * bp;
+            case bandBoost:    return x + gainUsed * twoR * bp;
+            case notch:        return x - twoR * bp;
+            case allPass:      return x - 2.0f * twoR * bp;
+            case peak:         return lp - hp;
+            default:           return StereoFloat {};
+        }
+    }
+
+    StereoFloat processFrame (StereoFloat x) noexcept
+    {
+        advanceRamps();
+        return processFrameFixed (x);
+    }
+#endif
+
     void processBlock (float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
-        {
-            advanceRamps();
-            left[i] = processSampleFixed (left[i], 0);
-            right[i] = processSampleFixed (right[i], 1);
-        }
+            processFrame (left[i], right[i]);
     }
 
 private:
@@ -112,6 +166,13 @@ private:
         q = qFromResonance (resonanceRamp.next());
         gain = gainRamp.next();
         updateCoefficients();
+    }
+
+    void updateDerivedCoefficients() noexcept
+    {
+        twoR = 2.0f * r;
+        feedbackGain = twoR + g;
+        denominator = 1.0f + twoR * g + g * g;
     }
 
     static float qFromResonance (float resonance) noexcept { return 1.0f / ((1.0f - resonance) * 2.0f); }

@@ -54,12 +54,16 @@ public:
     /** Linear interpolation towards the next frame; the difference is taken in single precision. */
     float read (int channel, double position) const noexcept
     {
-        const auto whole = wrap (static_cast<int> (position));
-        const auto fraction = position - std::floor (position);
-        const auto* samples = channels[channel];
-        const auto current = samples[whole];
-        const auto next = samples[wrap (whole + 1)];
-        return static_cast<float> (current + fraction * static_cast<double> (next - current));
+        const auto taps = tapsAt (position);
+        return interpolate (channels[channel], taps);
+    }
+
+    /** Both channels at one position, as read (0, position) and read (1, position). */
+    void readFrame (double position, float& left, float& right) const noexcept
+    {
+        const auto taps = tapsAt (position);
+        left = interpolate (channels[0], taps);
+        right = interpolate (channels[1], taps);
     }
 
     /** Zeroes what was written since the last clear, which leaves the whole ring silent. */
@@ -91,6 +95,31 @@ public:
     }
 
 private:
+    struct Taps
+    {
+        int whole;
+        int next;
+        double fraction;
+    };
+
+    Taps tapsAt (double position) const noexcept
+    {
+        const auto truncated = static_cast<int> (position);
+        // Within the ring, truncation is the floor, and the library call is not needed.
+        const auto floored = position >= 0.0 && position < static_cast<double> (length)
+                                 ? static_cast<double> (truncated)
+                                 : std::floor (position);
+        const auto whole = wrap (truncated);
+        return { whole, wrap (whole + 1), position - floored };
+    }
+
+    static float interpolate (const float* samples, const Taps& taps) noexcept
+    {
+        const auto current = samples[taps.whole];
+        const auto next = samples[taps.next];
+        return static_cast<float> (current + taps.fraction * static_cast<double> (next - current));
+    }
+
     int length;
     juce::AudioBuffer<float> buffer;
     float* channels[2] {};

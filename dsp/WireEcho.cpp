@@ -105,8 +105,8 @@ void WireEcho::processFrame (float& left, float& right) noexcept
     delayBuffer.atWriteIndex (0) = writeSample (dryLeft, feedbackLeft);
     delayBuffer.atWriteIndex (1) = writeSample (dryRight, feedbackRight);
 
-    auto tapLeft = delayBuffer.read (0, readPosition);
-    auto tapRight = delayBuffer.read (1, readPosition);
+    float tapLeft = 0.0f, tapRight = 0.0f;
+    delayBuffer.readFrame (readPosition, tapLeft, tapRight);
     const auto levelAfterTap = levelPost.load (std::memory_order_relaxed);
 
     if (! levelAfterTap)
@@ -159,7 +159,7 @@ void WireEcho::runFeedbackPath() noexcept
     {
         drops.process (feedbackLeft, feedbackRight);
         clicks.process (feedbackLeft, feedbackRight);
-        engine.processSample (feedbackLeft, feedbackRight);
+        engine.processSampleWithoutDenormalGuard (feedbackLeft, feedbackRight);
         feedbackLeft *= dirtyFeedbackGain;
         feedbackRight *= dirtyFeedbackGain;
         return;
@@ -170,7 +170,7 @@ void WireEcho::runFeedbackPath() noexcept
     float silentLeft = 0.0f, silentRight = 0.0f;
     drops.process (silentLeft, silentRight);
     clicks.process (silentLeft, silentRight);
-    engine.processSample (silentLeft, silentRight);
+    engine.processSampleWithoutDenormalGuard (silentLeft, silentRight);
 }
 
 void WireEcho::advanceDelayTime() noexcept

@@ -200,15 +200,13 @@ void WireEngine::processFrame (float& left, float& right) noexcept
     {
         shelf.gainDb = shelfDecibels;
         shelf.setGain (shelfDecibels);
-        left = shelf.processSample (left, 0);
-        right = shelf.processSample (right, 1);
+        shelf.processFrame (left, right);
     }
 
     const auto dip = dipSmoother.process (dipLfo.getNextRandomValue());
     writeFrame (shapeSample (left), shapeSample (right), dip, hissEnvelope);
 
-    left = delayBuffer.read (0, readPosition);
-    right = delayBuffer.read (1, readPosition);
+    delayBuffer.readFrame (readPosition, left, right);
 
     const auto mix = saturationMix.next();
     left = saturatedBlend (left, 0, mix);
@@ -235,16 +233,16 @@ void WireEngine::writeFrame (float left, float right, double dip, float hissEnve
     auto& slotLeft = delayBuffer.atWriteIndex (0);
     auto& slotRight = delayBuffer.atWriteIndex (1);
 
-    slotLeft = inputLowPass.processSample (inputHighPass.processSample (left, 0), 0);
-    slotRight = inputLowPass.processSample (inputHighPass.processSample (right, 1), 1);
+    slotLeft = left;
+    slotRight = right;
+    inputHighPass.processFrame (slotLeft, slotRight);
+    inputLowPass.processFrame (slotLeft, slotRight);
 
     // The band of the wire: its own high- and low-pass, then the two resonances.
-    slotLeft = bandLowPass.processSample (bandHighPass.processSample (slotLeft, 0), 0);
-    slotRight = bandLowPass.processSample (bandHighPass.processSample (slotRight, 1), 1);
-    slotLeft = lowPeak.processSample (slotLeft, 0);
-    slotRight = lowPeak.processSample (slotRight, 1);
-    slotLeft = highPeak.processSample (slotLeft, 0);
-    slotRight = highPeak.processSample (slotRight, 1);
+    bandHighPass.processFrame (slotLeft, slotRight);
+    bandLowPass.processFrame (slotLeft, slotRight);
+    lowPeak.processFrame (slotLeft, slotRight);
+    highPeak.processFrame (slotLeft, slotRight);
 
     const auto amount = crossfeed.next();
     if (amount > 0.0f)

@@ -42,6 +42,10 @@ struct WireEngine
     void processBlock (float* left, float* right, int numSamples) noexcept;
     void processSample (float& left, float& right) noexcept;
 
+    /** processSample for a caller that already runs with flush-to-zero, such as the echo's
+        feedback path: switching the floating-point mode per sample costs more than the frame. */
+    void processSampleWithoutDenormalGuard (float& left, float& right) noexcept { processFrame (left, right); }
+
     /** The wire's cubic pre-shaper into the saturation curve. */
     float shapeSample (float x) const noexcept;
 
