@@ -74,18 +74,7 @@ struct StateVariableFilter
         const auto lp = g * bp + s2[channel];
         s2[channel] = g * bp + lp;
 
-        switch (type)
-        {
-            case lowPass:      return lp;
-            case bandPass:     return bp;
-            case highPass:     return hp;
-            case unitBandPass: return twoR * bp;
-            case bandBoost:    return x + gainUsed * twoR * bp;
-            case notch:        return x - twoR * bp;
-            case allPass:      return x - 2.0f * twoR * bp;
-            case peak:         return lp - hp;
-            default:           return 0.0f;
-        }
+        return selectOutput (x, lp, bp, hp);
     }
 
     /** Both channels of a frame with the ramps advanced once, as processSample on the left
@@ -120,18 +109,7 @@ struct StateVariableFilter
         const auto lp = g * bp + state2;
         storeStereoFloat (g * bp + lp, s2);
 
-        switch (type)
-        {
-            case lowPass:      return lp;
-            case bandPass:     return bp;
-            case highPass:     return hp;
-            case unitBandPass: return twoR * bp;
-            case bandBoost:    return x + gainUsed * twoR * bp;
-            case notch:        return x - twoR * bp;
-            case allPass:      return x - 2.0f * twoR * bp;
-            case peak:         return lp - hp;
-            default:           return StereoFloat {};
-        }
+        return selectOutput (x, lp, bp, hp);
     }
 
     StereoFloat processFrame (StereoFloat x) noexcept
@@ -148,6 +126,24 @@ struct StateVariableFilter
     }
 
 private:
+    /** The mode's output from the filter's three taps; one sample or a stereo frame. */
+    template <typename Sample>
+    Sample selectOutput (Sample x, Sample lp, Sample bp, Sample hp) const noexcept
+    {
+        switch (type)
+        {
+            case lowPass:      return lp;
+            case bandPass:     return bp;
+            case highPass:     return hp;
+            case unitBandPass: return twoR * bp;
+            case bandBoost:    return x + gainUsed * twoR * bp;
+            case notch:        return x - twoR * bp;
+            case allPass:      return x - 2.0f * twoR * bp;
+            case peak:         return lp - hp;
+            default:           return Sample {};
+        }
+    }
+
     float limitCutoff (float hz) const noexcept
     {
         // Written so that a NaN request lands on the 1 Hz floor instead of in the filter.
