@@ -89,9 +89,8 @@ void runEngine (benchmark::State& state, ResponseSource source, int block, int c
     engine.loadImpulseResponse (source.data, source.size, source.hostRate, block, 0.57f);
 
     kestrin::KestrinParameterBool mic { juce::ParameterID { "Mic", 1 }, true, {}, { "off", "on" } };
-    mic.smoothedValue.reset (source.hostRate, 0.01);
     mic.setValue (1.0f);
-    mic.smoothedValue.snap();
+    mic.resetSmoothers (source.hostRate);
 
     auto input = noiseBlock (call);
     auto buffer = input;

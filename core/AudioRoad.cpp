@@ -23,19 +23,9 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
 
 void OndrelProcessor::prepareParameterSmoothers()
 {
-    // 10 ms ramps at the host rate, starting at their targets.
-    for (auto* parameter : getParameters())
-    {
-        if (auto* floatParameter = dynamic_cast<kestrin::KestrinParameterFloat*> (parameter))
-        {
-            floatParameter->smoothedValue.reset (sampleRate, 0.01);
-            floatParameter->smoothedNormalisedValue.reset (sampleRate, 0.01);
-        }
-        else if (auto* boolParameter = dynamic_cast<kestrin::KestrinParameterBool*> (parameter))
-        {
-            boolParameter->smoothedValue.reset (sampleRate, 0.01);
-        }
-    }
+    // 10 ms ramps at the host rate, starting at the parameters' values.
+    for (auto* parameter : smoothedParameters)
+        parameter->resetSmoothers (sampleRate);
 }
 
 void OndrelProcessor::prepareUnits()
@@ -178,6 +168,9 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (! buffer.hasBeenCleared())
         for (auto channel = juce::jmin (numInputs, 2); channel < numOutputs; ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    for (auto* parameter : smoothedParameters)
+        parameter->updateSmoothers();
 
     updatePlayHead();
     updateEchoLoopTime (position.bpm > 0.0 ? position.bpm : 120.0);

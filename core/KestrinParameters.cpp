@@ -91,6 +91,7 @@ void KestrinParameterFloat::initialise (float defaultNormalisedValue)
 
     // Retargets both smoothers towards the default; the owner's prepare snaps them there.
     setValue (defaultNormalisedValue);
+    updateSmoothers();
 }
 
 float KestrinParameterFloat::toReal (float normalisedValue) const
@@ -110,11 +111,27 @@ float KestrinParameterFloat::getValue() const
 
 void KestrinParameterFloat::setValue (float newNormalisedValue)
 {
-    smoothedNormalisedValue.setTarget (newNormalisedValue);
-    const auto realValue = toReal (newNormalisedValue);
-    value.exchange (realValue);
-    smoothedValue.setTarget (realValue);
+    latestNormalisedValue.store (newNormalisedValue, std::memory_order_relaxed);
+    value.exchange (toReal (newNormalisedValue));
+    smoothersOutOfDate.store (true, std::memory_order_release);
     notify (onValueChanged, getName (50), getValue());
+}
+
+void KestrinParameterFloat::updateSmoothers() noexcept
+{
+    if (! smoothersOutOfDate.exchange (false, std::memory_order_acquire))
+        return;
+
+    // The normalised smoother follows the value exactly as it was set, unclamped.
+    smoothedNormalisedValue.setTarget (latestNormalisedValue.load (std::memory_order_relaxed));
+    smoothedValue.setTarget (value.load (std::memory_order_relaxed));
+}
+
+void KestrinParameterFloat::resetSmoothers (double sampleRate) noexcept
+{
+    updateSmoothers();
+    smoothedValue.reset (sampleRate, 0.01);
+    smoothedNormalisedValue.reset (sampleRate, 0.01);
 }
 
 float KestrinParameterFloat::getDefaultValue() const
@@ -195,8 +212,20 @@ float KestrinParameterBool::getValue() const
 void KestrinParameterBool::setValue (float newValue)
 {
     value.exchange (newValue);
-    smoothedValue.setTarget (newValue);
+    smoothersOutOfDate.store (true, std::memory_order_release);
     notify (onValueChanged, getName (50), getValue());
+}
+
+void KestrinParameterBool::updateSmoothers() noexcept
+{
+    if (smoothersOutOfDate.exchange (false, std::memory_order_acquire))
+        smoothedValue.setTarget (value.load (std::memory_order_relaxed));
+}
+
+void KestrinParameterBool::resetSmoothers (double sampleRate) noexcept
+{
+    updateSmoothers();
+    smoothedValue.reset (sampleRate, 0.01);
 }
 
 float KestrinParameterBool::getDefaultValue() const

@@ -31,10 +31,29 @@ enum DisplayType
     normalised value. It may run on any thread, so it must be cheap and thread-safe. */
 using ParameterChangedCallback = std::function<void (const juce::String& name, float normalisedValue)>;
 
+/** The smoothers of a parameter belong to the audio thread. A parameter may be set on any
+    thread; it then only stores its value and raises a flag, and the audio thread moves the
+    smoothers to the new value at the start of its next block. */
+class SmoothedParameter
+{
+public:
+    virtual ~SmoothedParameter() = default;
+
+    /** Audio thread: heads the smoothers for the latest value set on any thread. */
+    virtual void updateSmoothers() noexcept = 0;
+
+    /** While no block is processed: a 10 ms ramp at the rate, landed on the latest value. */
+    virtual void resetSmoothers (double sampleRate) noexcept = 0;
+
+protected:
+    std::atomic<bool> smoothersOutOfDate { false };
+};
+
 /** A continuous host parameter. It stores its real value (in the units of its range); the host
     sees the normalised value, which is always computed back through the range. Two 10 ms
     smoothers follow the real and the normalised value for the audio thread. */
-class KestrinParameterFloat : public juce::RangedAudioParameter
+class KestrinParameterFloat : public juce::RangedAudioParameter,
+                              public SmoothedParameter
 {
 public:
     using ValueToText = std::function<juce::String (float realValue, float normalisedValue, int maximumLength)>;
@@ -62,6 +81,9 @@ public:
     bool isMetaParameter() const override { return metaParameter; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
+    void updateSmoothers() noexcept override;
+    void resetSmoothers (double sampleRate) noexcept override;
+
     /** Multiplies left by the next smoothed value per sample, and right by the same value. */
     void applySmoothedGain (float* left, float* right, int numSamples) noexcept;
 
@@ -82,6 +104,8 @@ public:
     ValueSmoother smoothedNormalisedValue;
 
 private:
+    std::atomic<float> latestNormalisedValue { 0.0f };
+
     void initialise (float defaultNormalisedValue);
     float toNormalised (float realValue) const;
     float toReal (float normalisedValue) const;
@@ -89,7 +113,8 @@ private:
 
 /** A two-state host parameter with a label for each state ("off"/"on", "Rec"/"Stop").
     It stores the value exactly as set; every reader treats 0.5 and above as on. */
-class KestrinParameterBool : public juce::RangedAudioParameter
+class KestrinParameterBool : public juce::RangedAudioParameter,
+                             public SmoothedParameter
 {
 public:
     KestrinParameterBool (const juce::ParameterID& id,
@@ -108,6 +133,9 @@ public:
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
     bool isOn() const noexcept { return value.load (std::memory_order_relaxed) >= 0.5f; }
+
+    void updateSmoothers() noexcept override;
+    void resetSmoothers (double sampleRate) noexcept override;
 
     /** The init preset makes the present value the parameter's default. */
     void setDefaultToCurrentValue() noexcept;

@@ -75,22 +75,27 @@ void OndrelProcessor::createParameters()
     const juce::StringArray offOn { "off", "on" };
     const juce::NormalisableRange<float> unitRange { 0.0f, 1.0f };
 
-    auto addFloat = [this] (auto* parameter) { addParameter (parameter); return parameter; };
+    auto addToProcessor = [this] (auto* parameter)
+    {
+        addParameter (parameter);
+        smoothedParameters.push_back (parameter);
+        return parameter;
+    };
     auto percent = [&] (const char* name, float defaultValue)
     {
-        return addFloat (new KestrinParameterFloat ({ name, 1 }, defaultValue, onChange, kestrin::percent, { 0.0f, 1.0f }));
+        return addToProcessor (new KestrinParameterFloat ({ name, 1 }, defaultValue, onChange, kestrin::percent, { 0.0f, 1.0f }));
     };
     auto gain = [&] (const char* name, int displayType, float minimum, float maximum)
     {
-        return addFloat (new KestrinParameterFloat ({ name, 1 }, 0.5f, onChange, displayType, { minimum, maximum }));
+        return addToProcessor (new KestrinParameterFloat ({ name, 1 }, 0.5f, onChange, displayType, { minimum, maximum }));
     };
     auto withTexts = [&] (const char* name, float defaultValue, KestrinParameterFloat::ValueToText toText, KestrinParameterFloat::TextToValue fromText)
     {
-        return addFloat (new KestrinParameterFloat ({ name, 1 }, defaultValue, unitRange, std::move (toText), std::move (fromText), onChange));
+        return addToProcessor (new KestrinParameterFloat ({ name, 1 }, defaultValue, unitRange, std::move (toText), std::move (fromText), onChange));
     };
     auto toggle = [&] (const char* name, bool defaultState, const juce::StringArray& labels)
     {
-        return addFloat (new KestrinParameterBool ({ name, 1 }, defaultState, onChange, labels));
+        return addToProcessor (new KestrinParameterBool ({ name, 1 }, defaultState, onChange, labels));
     };
 
     params.wowFlutter = percent ("Wow Flutter", 0.5f);

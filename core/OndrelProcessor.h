@@ -116,6 +116,8 @@ public:
     };
 
     Parameters params;
+    // The same 28 parameters, for the audio thread's once-per-block smoother update.
+    std::vector<kestrin::SmoothedParameter*> smoothedParameters;
     bool animationEnabled = true;
 
     WireEngine wireEngine;

@@ -27,6 +27,7 @@ TEST (KestrinParameterFloat, StoresTheRealValueAndClampsTheNormalisedOne)
 {
     KestrinParameterFloat parameter ({ "Four", 1 }, 0.0f, juce::NormalisableRange<float> (0.0f, 4.0f), {}, {}, {});
     parameter.setValue (1.7f);
+    parameter.updateSmoothers();
     EXPECT_EQ (parameter.value.load(), 4.0f);
     EXPECT_EQ (parameter.getValue(), 1.0f);
     EXPECT_EQ (parameter.smoothedNormalisedValue.target, 1.7f);
@@ -72,6 +73,7 @@ TEST (KestrinParameterFloat, SmoothedGainMultipliesBothChannelsByTheSameRamp)
     auto parameter = makeFloat (kestrin::percent, 0.0f, 1.0f, 1.0f);
     parameter.smoothedValue.reset (44100.0, 0.01);
     parameter.setValue (0.0f);
+    parameter.updateSmoothers();
 
     float left[441], right[441];
     std::fill (std::begin (left), std::end (left), 1.0f);
@@ -230,4 +232,22 @@ TEST (ParameterTexts, TimesBothWays)
     EXPECT_FLOAT_EQ (parameterTexts::noiseAttackFromText ("250"), 0.5f);
     EXPECT_FLOAT_EQ (parameterTexts::noiseAttackFromText ("1sec"), 1.0f);
     EXPECT_FLOAT_EQ (parameterTexts::noiseAttackFromText ("250ms"), 0.5f);
+}
+
+TEST (KestrinParameterFloat, SmoothersMoveOnlyWhenTheAudioThreadUpdatesThem)
+{
+    auto parameter = makeFloat (kestrin::percent, 0.0f, 1.0f, 0.2f);
+    parameter.resetSmoothers (44100.0);
+    ASSERT_FLOAT_EQ (parameter.smoothedValue.current, 0.2f);
+
+    parameter.setValue (0.8f); // from any thread: only the value and a flag change
+    EXPECT_FLOAT_EQ (parameter.value.load(), 0.8f);
+    EXPECT_FLOAT_EQ (parameter.smoothedValue.target, 0.2f);
+
+    parameter.updateSmoothers();
+    EXPECT_FLOAT_EQ (parameter.smoothedValue.target, 0.8f);
+    EXPECT_EQ (parameter.smoothedValue.countdown, 441);
+    parameter.smoothedValue.next();
+    parameter.updateSmoothers(); // nothing new: the ramp runs on
+    EXPECT_EQ (parameter.smoothedValue.countdown, 440);
 }

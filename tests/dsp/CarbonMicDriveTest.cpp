@@ -19,9 +19,8 @@ struct MicSwitch
 {
     explicit MicSwitch (bool on)
     {
-        parameter.smoothedValue.reset (44100.0, 0.01);
         parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.smoothedValue.snap();
+        parameter.resetSmoothers (44100.0);
     }
 
     kestrin::KestrinParameterBool parameter { juce::ParameterID { "Mic", 1 }, false, nullptr, { "off", "on" } };
@@ -76,6 +75,7 @@ TEST (CarbonMicDrive, SwitchingOnFadesFromDryToDriven)
     auto effect = makeDrive (0.228f);
     MicSwitch mic (false);
     mic.parameter.setValue (1.0f);
+    mic.parameter.updateSmoothers();
 
     // 441 samples of fade, then the plain driven signal.
     std::vector<float> left (1024, 0.5f), right (1024, 0.5f);

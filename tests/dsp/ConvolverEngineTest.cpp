@@ -73,9 +73,8 @@ struct Switch
 {
     explicit Switch (bool on)
     {
-        parameter.smoothedValue.reset (48000.0, 0.01);
         parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.smoothedValue.snap();
+        parameter.resetSmoothers (48000.0);
     }
 
     kestrin::KestrinParameterBool parameter { juce::ParameterID { "Mic", 1 }, false, {}, { "off", "on" } };
@@ -152,6 +151,7 @@ TEST (ConvolverEngine, PassesThroughUntilAUsableResponseIsLoaded)
 
         Switch mic (false);
         mic.parameter.setValue (1.0f);
+        mic.parameter.updateSmoothers();
         const auto input = noiseBuffer (512, 1);
         auto buffer = input;
         engine.process (buffer, 512, mic.parameter);
@@ -296,6 +296,7 @@ TEST (ConvolverEngine, SwitchBlendsFromDryToConvolvedOverItsRamp)
 
     // On: a 480-sample ramp towards the convolution, the same weight on both channels.
     mic.parameter.setValue (1.0f);
+    mic.parameter.updateSmoothers();
     for (int start = 1024; start < 2048; start += 64)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 64);

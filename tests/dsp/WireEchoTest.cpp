@@ -75,9 +75,8 @@ struct EchoSwitch
 {
     explicit EchoSwitch (bool on)
     {
-        parameter.smoothedValue.reset (sampleRate, 0.01);
         parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.smoothedValue.snap();
+        parameter.resetSmoothers (sampleRate);
     }
 
     kestrin::KestrinParameterBool parameter { juce::ParameterID { "EchoBypass", 1 }, true, nullptr, { "off", "on" } };
