@@ -180,7 +180,11 @@ private:
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processChain (juce::AudioBuffer<float>& buffer, int numSamples);
     void applyAmplitudeModulation (float* left, float* right, int numSamples) noexcept;
+    void processOversampledWirePath (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void processWirePath (float* left, float* right, int numSamples) noexcept;
+    static void sumToMono (float* left, float* right, int numSamples) noexcept;
+    void mixWithDryCopy (float* left, float* right, int numSamples) noexcept;
+    static void softClip (float* left, float* right, int numSamples) noexcept;
     void processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void addMotorNoise (float* left, float* right, int numSamples) noexcept;
     void delayDryCopy (int numSamples, float latencyInSamples) noexcept;

@@ -40,23 +40,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     if (params.funk->isOn())
         musicPlayer.addToBlock (left, right, numSamples);
 
-    if (oversamplingEnabled)
-    {
-        auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
-        const auto latency = oversampler.getLatencyInSamples();
-        setLatencySamples (juce::roundToInt (latency));
-        delayDryCopy (numSamples, latency);
-
-        juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-        auto upsampled = oversampler.processSamplesUp (block);
-        processWirePath (upsampled.getChannelPointer (0), upsampled.getChannelPointer (1), (int) upsampled.getNumSamples());
-        oversampler.processSamplesDown (block);
-    }
-    else
-    {
-        setLatencySamples (0);
-        processWirePath (left, right, numSamples);
-    }
+    processOversampledWirePath (buffer, numSamples);
 
     for (auto& filter : tiltFilters)
         filter.processBlock (left, right, numSamples);
@@ -70,33 +54,17 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     meter.processBlock (numSamples, buffer.getArrayOfReadPointers());
 
     if (params.mono->isOn())
-    {
-        for (int i = 0; i < numSamples; ++i)
-            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
-    }
+        sumToMono (left, right, numSamples);
 
     params.output->applySmoothedGain (left, right, numSamples);
+    mixWithDryCopy (left, right, numSamples);
 
-    const float* dryLeft = dryBuffer.getReadPointer (0);
-    const float* dryRight = dryBuffer.getReadPointer (1);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto mix = params.mix->smoothedValue.next();
-        left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * mix;
-        right[i] = dryRight[i] + (right[i] - dryRight[i]) * mix;
-    }
-
+    // The "Wet Only" option off: the tape movement acts on the whole output, dry part included.
     if (startStopOnOutput)
         processTapeStartStop (buffer, numSamples);
 
     if (params.softClip->isOn())
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            left[i] = saturate (left[i]);
-            right[i] = saturate (right[i]);
-        }
-    }
+        softClip (left, right, numSamples);
 
     params.outputTrim->applySmoothedGain (left, right, numSamples);
 
@@ -112,6 +80,27 @@ void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int n
         left[i] = gain * left[i] + static_cast<float> (0.6 * left[i]);
         right[i] = gain * right[i] + static_cast<float> (0.6 * right[i]);
     }
+}
+
+void OndrelProcessor::processOversampledWirePath (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (! oversamplingEnabled)
+    {
+        setLatencySamples (0);
+        processWirePath (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        return;
+    }
+
+    // The dry copy waits for the oversampler's filters, by the latency the host is told.
+    auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
+    const auto latency = oversampler.getLatencyInSamples();
+    setLatencySamples (juce::roundToInt (latency));
+    delayDryCopy (numSamples, latency);
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+    auto upsampled = oversampler.processSamplesUp (block);
+    processWirePath (upsampled.getChannelPointer (0), upsampled.getChannelPointer (1), (int) upsampled.getNumSamples());
+    oversampler.processSamplesDown (block);
 }
 
 void OndrelProcessor::processWirePath (float* left, float* right, int numSamples) noexcept
@@ -149,6 +138,33 @@ void OndrelProcessor::processTapeStartStop (juce::AudioBuffer<float>& buffer, in
     float* right = buffer.getWritePointer (1);
     stopDelay.processBlock (left, right, numSamples);
     stopFilter.processBlock (left, right, numSamples);
+}
+
+void OndrelProcessor::sumToMono (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+}
+
+void OndrelProcessor::mixWithDryCopy (float* left, float* right, int numSamples) noexcept
+{
+    const float* dryLeft = dryBuffer.getReadPointer (0);
+    const float* dryRight = dryBuffer.getReadPointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto mix = params.mix->smoothedValue.next();
+        left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * mix;
+        right[i] = dryRight[i] + (right[i] - dryRight[i]) * mix;
+    }
+}
+
+void OndrelProcessor::softClip (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = saturate (left[i]);
+        right[i] = saturate (right[i]);
+    }
 }
 
 void OndrelProcessor::delayDryCopy (int numSamples, float latencyInSamples) noexcept
