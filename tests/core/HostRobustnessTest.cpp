@@ -93,13 +93,16 @@ TEST (HostRobustness, SampleRatesAndRepeatedPrepares)
 
 TEST (HostRobustness, OversamplingAtEveryFactorStaysFinite)
 {
-    for (int factor : { 1, 2, 4, 8, 16 })
+    for (double rate : { 44100.0, 192000.0 })
     {
-        OndrelProcessor processor;
-        makeBusy (processor);
-        processor.setOversampling (factor);
-        processor.prepareToPlay (44100.0, 128);
-        EXPECT_TRUE (allFinite (run (processor, 4096, { 128, 1, 77 }))) << factor;
+        for (int factor : { 1, 2, 4, 8, 16 })
+        {
+            OndrelProcessor processor;
+            makeBusy (processor);
+            processor.setOversampling (factor);
+            processor.prepareToPlay (rate, 128);
+            EXPECT_TRUE (allFinite (run (processor, 4096, { 128, 1, 77 }))) << rate << " Hz at " << factor << "x";
+        }
     }
 }
 
