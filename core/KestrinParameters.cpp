@@ -119,7 +119,8 @@ void KestrinParameterFloat::setValue (float newNormalisedValue)
 
 void KestrinParameterFloat::updateSmoothers() noexcept
 {
-    if (! smoothersOutOfDate.exchange (false, std::memory_order_acquire))
+    // A plain load first: most blocks find nothing new, and that costs no locked instruction.
+    if (! smoothersOutOfDate.load (std::memory_order_relaxed) || ! smoothersOutOfDate.exchange (false, std::memory_order_acquire))
         return;
 
     // The normalised smoother follows the value exactly as it was set, unclamped.
@@ -218,7 +219,7 @@ void KestrinParameterBool::setValue (float newValue)
 
 void KestrinParameterBool::updateSmoothers() noexcept
 {
-    if (smoothersOutOfDate.exchange (false, std::memory_order_acquire))
+    if (smoothersOutOfDate.load (std::memory_order_relaxed) && smoothersOutOfDate.exchange (false, std::memory_order_acquire))
         smoothedValue.setTarget (value.load (std::memory_order_relaxed));
 }
 

@@ -4,6 +4,8 @@
 #include "core/PresetMarker.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace
 {
@@ -40,11 +42,26 @@ juce::String presetHexText (const juce::File& file, bool& readable)
         return {};
 
     readable = true;
-    juce::String text;
-    text.preallocateBytes (markerScanBytes * 8);
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve (markerScanBytes * 8);
+
     for (auto byte : bytes)
-        text << juce::String::toHexString (static_cast<int> (static_cast<signed char> (byte)));
-    return text;
+    {
+        // A negative byte widens to 32 bits of ones first: 0xE2 is "ffffffe2".
+        auto value = static_cast<uint32_t> (static_cast<int32_t> (static_cast<signed char> (byte)));
+        char reversed[8];
+        int numDigits = 0;
+        do
+        {
+            reversed[numDigits++] = hexDigits[value & 15];
+            value >>= 4;
+        } while (value != 0);
+
+        while (numDigits > 0)
+            text.push_back (reversed[--numDigits]);
+    }
+    return juce::String (text);
 }
 
 bool containsPresetMarker (const juce::File& file, const juce::String& marker)
