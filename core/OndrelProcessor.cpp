@@ -1,5 +1,6 @@
 #include "core/OndrelProcessor.h"
 
+#include "core/InitPreset.h"
 #include "core/ParameterTexts.h"
 
 #include "OndrelBinaryData.h"
@@ -20,7 +21,7 @@ OndrelProcessor::OndrelProcessor()
 {
     latencyRing.clear();
 
-    setPresetName ("Init");
+    setPresetName (initpreset::presetText);
     setBypassed (false);
     loadGuiSettings();
 

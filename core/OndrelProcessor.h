@@ -71,7 +71,11 @@ public:
         resets the processor at the end. */
     void loadStateFromXml (const juce::XmlElement* element, bool presetMode);
 
-    void loadPresetFile (const juce::File& file);
+    /** Loads a preset file in preset mode and remembers its path. A file that is not one of our
+        presets (missing, empty, too large, without the marker, not XML, another root element)
+        changes nothing, not even the remembered path; the result is then the error to show,
+        and empty on success. */
+    juce::String loadPresetFile (const juce::File& file);
     /** Returns an empty text on success, else the error to show. */
     juce::String savePresetFile (juce::File file);
     void loadInitPreset();
@@ -162,6 +166,7 @@ public:
     bool oversamplingEnabled = false;
 
 private:
+    bool isStateElement (const juce::XmlElement& element) const;
     void createParameters();
     void loadGuiSettings();
     void applyFixedDspSetup();

@@ -1,5 +1,6 @@
 // The state element, which is the host's state blob, a preset file and the clipboard text.
 
+#include "core/InitPreset.h"
 #include "core/OndrelProcessor.h"
 #include "core/PresetMarker.h"
 
@@ -20,6 +21,16 @@ constexpr auto presetFileMarker = "3c4f6e6472656c5f";
 constexpr auto savedFileMarker = "56657273";
 constexpr auto saveErrorText = "The preset was not saved";
 constexpr int markerScanBytes = 4096;
+
+// A saved preset is about 2 KB. A file far beyond that is not ours, and parsing it would only
+// cost the message thread time and memory.
+constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+constexpr auto unreadablePresetText = "The preset file could not be read.";
+constexpr auto emptyPresetText = "The preset file is empty.";
+constexpr auto hugePresetText = "The file is too large to be a preset.";
+constexpr auto notAPresetText = "The file is not an Ondrel preset.";
+constexpr auto damagedPresetText = "The preset file is damaged.";
 
 juce::String attributeNameOf (juce::AudioProcessorParameter& parameter)
 {
@@ -110,12 +121,17 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     loadStateFromXml (element.get(), false);
 }
 
+bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
+{
+    return element.getTagName().equalsIgnoreCase (settings.productName + stateTagSuffix);
+}
+
 void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool presetMode)
 {
     const bool wasSuspended = isSuspended();
     suspendProcessing (true);
 
-    if (element != nullptr && element->getTagName().equalsIgnoreCase (settings.productName + stateTagSuffix))
+    if (element != nullptr && isStateElement (*element))
     {
         releaseResources();
 
@@ -148,15 +164,33 @@ void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool pr
 }
 
 //==============================================================================
-void OndrelProcessor::loadPresetFile (const juce::File& file)
+juce::String OndrelProcessor::loadPresetFile (const juce::File& file)
 {
-    setPresetName (file.getFullPathName());
+    if (! file.existsAsFile())
+        return unreadablePresetText;
+    if (file.getSize() == 0)
+        return emptyPresetText;
+    if (file.getSize() > maxPresetFileBytes)
+        return hugePresetText;
 
-    if (! containsPresetMarker (file, presetFileMarker))
-        return;
+    bool readable = false;
+    const auto hex = presetHexText (file, readable);
+    if (! readable)
+        return unreadablePresetText;
+    if (! hex.contains (presetFileMarker))
+        return notAPresetText;
 
     const auto element = juce::XmlDocument (file).getDocumentElement();
+    if (element == nullptr)
+        return damagedPresetText;
+    if (! isStateElement (*element))
+        return notAPresetText;
+
+    // Only a file that is really loaded becomes the preset text, so a saved session never
+    // names a preset whose values it does not hold.
+    setPresetName (file.getFullPathName());
     loadStateFromXml (element.get(), true);
+    return {};
 }
 
 juce::String OndrelProcessor::savePresetFile (juce::File file)
@@ -174,7 +208,7 @@ juce::String OndrelProcessor::savePresetFile (juce::File file)
 
 void OndrelProcessor::loadInitPreset()
 {
-    const juce::File file (settings.getPresetsFolder() + "/Init.tvp");
+    const auto file = initpreset::file (settings);
 
     if (file.existsAsFile())
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/PresetMarker.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestEnvironment.h"
@@ -159,24 +161,6 @@ TEST (PresetFiles, HexTextOfTheFirst4096Bytes)
     EXPECT_FALSE (readable);
 }
 
-TEST (PresetFiles, MarkerMustLieInTheFirst4096Bytes)
-{
-    const auto file = temporaryFolder().getChildFile ("late.tvp");
-    OndrelProcessor processor;
-    ASSERT_EQ (processor.savePresetFile (file), "");
-    const auto saved = file.loadFileAsString();
-
-    file.replaceWithText (juce::String::repeatedString (" ", 4096) + saved);
-    setParameter (processor.params.drops, 0.1f);
-    processor.loadPresetFile (file);
-    EXPECT_NEAR (processor.params.drops->getValue(), 0.1f, 1.0e-6f);
-    EXPECT_EQ (processor.getPresetName(), file.getFullPathName());
-
-    file.replaceWithText (saved);
-    processor.loadPresetFile (file);
-    EXPECT_NEAR (processor.params.drops->getValue(), 0.5f, 1.0e-6f);
-}
-
 TEST (PresetFiles, SaveAndLoadRoundTrip)
 {
     const auto file = temporaryFolder().getChildFile ("sub/Round.tvp");
@@ -189,7 +173,7 @@ TEST (PresetFiles, SaveAndLoadRoundTrip)
     EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
 
     OndrelProcessor target;
-    target.loadPresetFile (file);
+    EXPECT_EQ (target.loadPresetFile (file), "");
     EXPECT_NEAR (target.params.wowFlutter->getValue(), 0.9f, 1.0e-6f);
     EXPECT_EQ (target.params.bypass->getValue(), 1.0f) << "presets never switch the effect off";
     EXPECT_EQ (target.getOversamplingFactor(), 2);
@@ -214,14 +198,48 @@ TEST (PresetFiles, FailedSavesReportAnError)
     }
 }
 
-TEST (PresetFiles, OtherProductsPresetChangesNothingButTheName)
+TEST (PresetFiles, FilesThatAreNotPresetsAreRefusedAndChangeNothing)
 {
-    const auto file = temporaryFolder().getChildFile ("Foreign.tvp");
-    file.replaceWithText ("<?xml version=\"1.0\"?>\r\n<Ondrel_X Mix=\"0.2\"/>");
+    const auto folder = temporaryFolder();
+    OndrelProcessor author;
+    setParameter (author.params.drops, 0.9f);
+    const auto goodFile = folder.getChildFile ("Good.tvp");
+    ASSERT_EQ (author.savePresetFile (goodFile), "");
+    const auto saved = goodFile.loadFileAsString();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> write;
+    };
+    const Case cases[] = {
+        { "missing", [] (const juce::File&) {} },
+        { "empty", [] (const juce::File& f) { f.replaceWithText ({}); } },
+        { "not XML at all", [] (const juce::File& f) { f.replaceWithText ("just some text"); } },
+        { "marker beyond byte 4096", [&] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString (" ", 4096) + saved); } },
+        { "broken XML", [&] (const juce::File& f) { f.replaceWithText (saved.dropLastCharacters (8)); } },
+        { "another product's root", [] (const juce::File& f) { f.replaceWithText ("<?xml version=\"1.0\"?>\r\n<Ondrel_X Drops=\"0.2\"/>"); } },
+        { "another root without the marker", [] (const juce::File& f) { f.replaceWithText ("<Other Drops=\"0.2\"/>"); } },
+        { "huge", [&] (const juce::File& f) { f.replaceWithText (saved + juce::String::repeatedString ("<!-- padding -->", 70000)); } },
+    };
+
     OndrelProcessor processor;
-    processor.loadPresetFile (file);
-    EXPECT_EQ (processor.params.mix->getValue(), 1.0f);
-    EXPECT_EQ (processor.getPresetName(), file.getFullPathName());
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("Bad.tvp");
+        file.deleteFile();
+        c.write (file);
+        setParameter (processor.params.drops, 0.1f);
+        processor.setPresetName ("kept");
+
+        EXPECT_NE (processor.loadPresetFile (file), "") << c.name;
+        EXPECT_NEAR (processor.params.drops->getValue(), 0.1f, 1.0e-6f) << c.name;
+        EXPECT_EQ (processor.getPresetName(), "kept") << c.name;
+    }
+
+    EXPECT_EQ (processor.loadPresetFile (goodFile), "");
+    EXPECT_NEAR (processor.params.drops->getValue(), 0.9f, 1.0e-6f);
+    EXPECT_EQ (processor.getPresetName(), goodFile.getFullPathName());
 }
 
 TEST (PresetFiles, InitPresetBecomesTheDefaults)

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace testsupport
 {
@@ -15,8 +16,10 @@ namespace
 
 void useFreshHomeFolder()
 {
+    // ctest runs test processes side by side: the process id keeps their homes apart, where a
+    // free-name search could hand two processes the same folder.
     home() = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("ondrel-test-home", {}, false);
+                 .getNonexistentChildFile ("ondrel-test-home-" + juce::String ((int) getpid()), {}, false);
     home().createDirectory();
     documentsFolder().createDirectory();
 

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "core/InitPreset.h"
+#include "editor/ComboboxSubmenu.h"
+#include "support/PresetFolderFixture.h"
+
+using kestrin::ComboboxSubmenu;
+using testsupport::addFile;
+
+namespace
+{
+/** The menu as one line: "Folder{...}" for a submenu, "Name=id" for an item (with "*" when
+    ticked), "|" for a separator. */
+juce::String describe (const juce::PopupMenu& menu)
+{
+    juce::StringArray parts;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        const auto& entry = item.getItem();
+        if (entry.isSeparator)
+            parts.add ("|");
+        else if (entry.subMenu != nullptr)
+            parts.add (entry.text + "{" + describe (*entry.subMenu) + "}");
+        else
+            parts.add (entry.text + "=" + juce::String (entry.itemID) + (entry.isTicked ? "*" : ""));
+    }
+    return parts.joinIntoString (" ");
+}
+
+const juce::String folderItem = "| Open presets folder=99999";
+
+/** Counts the box's change messages and the path each one would load. */
+struct ChangeRecorder : juce::ChangeListener
+{
+    explicit ChangeRecorder (ComboboxSubmenu& b) : box (b) { box.addChangeListener (this); }
+    ~ChangeRecorder() override { box.removeChangeListener (this); }
+
+    juce::StringArray takeLoadedPaths()
+    {
+        box.dispatchPendingMessages();
+        auto paths = loadedPaths;
+        loadedPaths.clear();
+        return paths;
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { loadedPaths.add (box.getCurrentPath()); }
+
+    ComboboxSubmenu& box;
+    juce::StringArray loadedPaths;
+};
+
+juce::String path (const juce::File& file) { return file.getFullPathName(); }
+} // namespace
+
+TEST (PresetBox, FoldersBeforeFilesInNaturalCaseInsensitiveOrderNumberedDepthFirst)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    for (auto name : { "B10.tvp", "b2.tvp", "A.tvp", "Init.tvp", "notes.txt",
+                       "Factory/X.tvp", "Factory/Deep/Y.tvp", "folder10/P.tvp", "Folder9/Q.tvp" })
+        addFile (root, name);
+    root.getChildFile ("Empty").createDirectory();
+
+    ComboboxSubmenu box;
+    box.refresh (false);
+
+    EXPECT_EQ (describe (box.getMenu()),
+               "Empty{} Factory{Deep{Y=1} X=2} Folder9{Q=3} folder10{P=4} A=5 b2=6 B10=7 Init=8 " + folderItem);
+    EXPECT_EQ (box.getEntryCount(), 9);
+    EXPECT_EQ (box.getEntryPaths()[0], path (root.getChildFile ("Factory/Deep/Y.tvp")));
+    EXPECT_EQ (box.getEntryPaths()[7], path (root.getChildFile ("Init.tvp")));
+}
+
+TEST (PresetBox, StepsWrapBothWaysAndEachStepAsksForALoad)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    for (auto name : { "A.tvp", "B.tvp", "C.tvp" })
+        addFile (root, name);
+
+    ComboboxSubmenu box;
+    ChangeRecorder recorder (box);
+    box.showAsCurrent (path (root.getChildFile ("B.tvp")), false, false);
+    EXPECT_EQ (box.getCurrentEntry(), 2);
+    EXPECT_EQ (describe (box.getMenu()), "A=1 B=2* C=3 " + folderItem);
+
+    struct Step
+    {
+        bool next;
+        const char* expectedName;
+    };
+    for (const auto& step : { Step { true, "C" }, Step { true, "A" }, Step { false, "C" }, Step { false, "B" }, Step { false, "A" } })
+    {
+        step.next ? box.selectNextEntry() : box.selectPreviousEntry();
+        const auto expectedPath = path (root.getChildFile (juce::String (step.expectedName) + ".tvp"));
+        EXPECT_EQ (box.getText(), step.expectedName);
+        EXPECT_EQ (box.getCurrentPath(), expectedPath);
+        EXPECT_EQ (recorder.takeLoadedPaths(), juce::StringArray (expectedPath));
+    }
+    EXPECT_TRUE (describe (box.getMenu()).startsWith ("A=1* B=2 C=3"));
+}
+
+TEST (PresetBox, DelayedRefreshClearsTheSelectionAndRescansASecondLater)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    addFile (root, "A.tvp");
+    addFile (root, "B.tvp");
+
+    ComboboxSubmenu box;
+    box.selectEntry (1);
+    root.getChildFile ("A.tvp").deleteFile();
+
+    box.refresh (true);
+    EXPECT_EQ (box.getCurrentEntry(), -1);
+    EXPECT_EQ (box.getCurrentPath(), "");
+    EXPECT_EQ (describe (box.getMenu()), "A=1 B=2 " + folderItem) << "no rescan yet, and nothing ticked";
+    EXPECT_TRUE (box.isTimerRunning());
+    EXPECT_EQ (box.getTimerInterval(), 1000);
+
+    box.timerCallback();
+    EXPECT_FALSE (box.isTimerRunning());
+    EXPECT_EQ (describe (box.getMenu()), "B=1 " + folderItem);
+
+    // With no entry selected, next goes to the first entry and previous to the last.
+    addFile (root, "C.tvp");
+    box.selectNextEntry();
+    EXPECT_EQ (box.getText(), "B");
+    box.refresh (true);
+    box.selectPreviousEntry();
+    EXPECT_EQ (box.getText(), "C");
+}
+
+TEST (PresetBox, EmptyFolderListsOnlyTheFolderItem)
+{
+    testsupport::emptyPresetsFolder();
+
+    ComboboxSubmenu box;
+    ChangeRecorder recorder (box);
+    box.showAsCurrent ("Init", false, false);
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentEntry(), 0);
+    EXPECT_EQ (describe (box.getMenu()), folderItem.substring (2));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        i == 0 ? box.selectNextEntry() : box.selectPreviousEntry();
+        EXPECT_EQ (box.getText(), "");
+        EXPECT_EQ (recorder.takeLoadedPaths(), juce::StringArray (juce::String())) << "still a change message";
+    }
+}
+
+TEST (PresetBox, InitIsLookedUpByItsOwnEntry)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    addFile (root, "Factory/X.tvp");
+    addFile (root, "A.tvp");
+    addFile (root, "Init.tvp");
+    addFile (root, "Z.tvp");
+
+    ComboboxSubmenu box;
+    box.showAsCurrent ("Init", false, false);
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_EQ (box.getCurrentEntry(), 3);
+    EXPECT_EQ (box.getCurrentPath(), path (initpreset::file (SettingsStore())));
+
+    box.selectNextEntry();
+    EXPECT_EQ (box.getText(), "Z");
+}
+
+TEST (PresetBox, PathsOutsideTheListShowTheirNameAndSelectNothing)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    addFile (root, "A.tvp");
+    const auto stray = addFile (testsupport::emptyOutsideFolder ("elsewhere"), "Stray.tvp");
+
+    const juce::String texts[] = { path (stray), path (root.getChildFile ("Gone.tvp")), path (root), "" };
+    const char* names[] = { "Stray", "Gone", "Ondrel", "" };
+
+    ComboboxSubmenu box;
+    for (int i = 0; i < 4; ++i)
+    {
+        box.showAsCurrent (path (root.getChildFile ("A.tvp")), false, false);
+        ASSERT_EQ (box.getCurrentEntry(), 1);
+
+        box.showAsCurrent (texts[i], false, false);
+        EXPECT_EQ (box.getText(), names[i]) << texts[i];
+        EXPECT_EQ (box.getCurrentEntry(), 0) << texts[i];
+        EXPECT_EQ (box.getCurrentPath(), "") << texts[i];
+    }
+}
+
+TEST (PresetBox, EntryNamesSplitAtThePlatformSeparator)
+{
+    struct Case
+    {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "/p/My.Preset.tvp", "My.Preset" },
+        { "/p/.tvp", ".tvp" },
+        { "/p/x.y/Plain", "Plain" },
+        { "Loose.tvp", "Loose" },
+#if JUCE_WINDOWS
+        { "C:\\p\\Win.tvp", "Win" },
+#else
+        { "/p/back\\slash.tvp", "back\\slash" }, // a backslash is part of a Linux file name
+#endif
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ComboboxSubmenu::entryNameOf (c.path), c.name) << c.path;
+}
+
+TEST (PresetBox, LinkedFoldersAreFollowedAndLinksBackUpTheTreeSkipped)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    const auto external = testsupport::emptyOutsideFolder ("External");
+    addFile (external, "Z.tvp");
+    ASSERT_EQ (symlink (path (external).toRawUTF8(), path (root.getChildFile ("Linked")).toRawUTF8()), 0);
+    ASSERT_EQ (symlink (path (root).toRawUTF8(), path (external.getChildFile ("Back")).toRawUTF8()), 0);
+    addFile (root, "A.tvp");
+
+    ComboboxSubmenu box;
+    box.refresh (false);
+    EXPECT_EQ (describe (box.getMenu()), "External{Z=1} A=2 " + folderItem);
+    EXPECT_EQ (box.getEntryPaths()[0], path (external.getChildFile ("Z.tvp")));
+}
+
+TEST (PresetBox, MenuChoicesLoadAndTheFolderItemOnlyOpensTheFolder)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    addFile (root, "A.tvp");
+    addFile (root, "B.tvp");
+
+    auto box = std::make_unique<ComboboxSubmenu>();
+    box->setSize (202, 25);
+    box->showAsCurrent (path (root.getChildFile ("A.tvp")), false, false);
+    auto recorder = std::make_unique<ChangeRecorder> (*box);
+
+    juce::Array<juce::File> revealed;
+    box->revealInFileBrowser = [&] (const juce::File& folder) { revealed.add (folder); };
+    std::function<void (int)> finishMenu;
+    box->showMenu = [&] (juce::PopupMenu&, const juce::PopupMenu::Options& options, std::function<void (int)> done) {
+        EXPECT_EQ (options.getTargetComponent(), box.get());
+        EXPECT_EQ (options.getMinimumWidth(), 202);
+        EXPECT_EQ (options.getMaximumNumColumns(), 2);
+        EXPECT_EQ (options.getStandardItemHeight(), 24);
+        finishMenu = std::move (done);
+    };
+    const auto click = [&] {
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      box.get(), box.get(), juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+        box->mouseDown (event);
+    };
+
+    click();
+    finishMenu (2);
+    EXPECT_EQ (box->getText(), "B");
+    EXPECT_EQ (recorder->takeLoadedPaths(), juce::StringArray (path (root.getChildFile ("B.tvp"))));
+
+    click();
+    finishMenu (0);
+    click();
+    finishMenu (ComboboxSubmenu::openPresetsFolderId);
+    EXPECT_EQ (revealed, juce::Array<juce::File> (juce::File (SettingsStore().getPresetsFolder())));
+    EXPECT_EQ (box->getText(), "B");
+    EXPECT_EQ (box->getCurrentEntry(), 2);
+    EXPECT_TRUE (recorder->takeLoadedPaths().isEmpty()) << "dismissing or opening the folder loads nothing";
+
+    // A menu that closes after its box is gone is dropped.
+    click();
+    recorder.reset();
+    box.reset();
+    finishMenu (1);
+}
