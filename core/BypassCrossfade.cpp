@@ -51,18 +51,22 @@ void BypassCrossfade::setTarget (bool bypassed) noexcept
     if (bypassed == bypassTarget)
         return;
 
+    // The new direction starts where the old one got to; from rest that is its own start.
+    const auto wetGain = bypassTarget ? wetOut.reachedGain() : wetIn.reachedGain();
+    const auto dryGain = bypassTarget ? dryIn.reachedGain() : dryOut.reachedGain();
+
     bypassTarget = bypassed;
     settled = false;
 
     if (bypassed)
     {
-        wetOut.restart();
-        dryIn.restart();
+        wetOut.gain = wetGain;
+        dryIn.gain = dryGain;
     }
     else
     {
-        wetIn.restart();
-        dryOut.restart();
+        wetIn.gain = wetGain;
+        dryOut.gain = dryGain;
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "support/ProcessorFixture.h"
 
 using testsupport::makeNoise;
@@ -67,23 +70,66 @@ TEST (BypassCrossfade, FadeLengthAndSettledPathIsBitExact)
     EXPECT_EQ (countDifferences (later, laterInput, 0, 0, 0.0f), 0);
 }
 
-TEST (BypassCrossfade, ReversingMidFadeRestartsTheNewDirection)
+TEST (BypassCrossfade, ReversedFadeIsContinuous)
 {
-    BypassCrossfade crossfade;
-    crossfade.setTimes (44100.0, 20.0);
-    crossfade.setTarget (true);
-    juce::AudioBuffer<float> block (2, 100);
-    block.clear();
-    crossfade.wetOut.apply (block, 100);
-    crossfade.dryIn.apply (block, 100);
+    // A wet signal of 1 and a dry one of 0 make the output the wet gain itself, so no frame may
+    // move further than one step of the fade, however often the switch turns.
+    struct Case
+    {
+        const char* description;
+        bool startBypassed;
+        std::vector<int> switchFrames; // each switch turns the direction over
+    };
 
-    crossfade.setTarget (false);
-    EXPECT_EQ (crossfade.wetIn.gain, 0.0f);
-    EXPECT_EQ (crossfade.dryOut.gain, 1.0f);
-    EXPECT_FALSE (crossfade.settled);
+    const Case cases[] = {
+        { "into bypass, back after 100 frames", false, { 0, 100 } },
+        { "into bypass, back one frame before the end", false, { 0, 881 } },
+        { "out of bypass, back after 300 frames", true, { 0, 300 } },
+        { "three quick turns", false, { 0, 200, 260, 700 } },
+        { "turned back on the very first frame", false, { 0, 1 } },
+    };
 
-    crossfade.setTarget (false);
-    EXPECT_EQ (crossfade.wetIn.gain, 0.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        BypassCrossfade crossfade;
+        crossfade.setTimes (44100.0, 20.0);
+        const auto step = crossfade.wetIn.increment;
+        bool target = c.startBypassed;
+        crossfade.setTarget (target);
+
+        juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
+        auto processFrame = [&]
+        {
+            wet.clear();
+            wet.setSample (0, 0, 1.0f);
+            wet.setSample (1, 0, 1.0f);
+            dry.clear();
+            crossfade.process (wet, dry, 1);
+            return wet.getSample (0, 0);
+        };
+
+        for (int i = 0; i < 2000; ++i)
+            processFrame();
+        float previous = processFrame();
+        ASSERT_EQ (previous, target ? 0.0f : 1.0f);
+
+        for (int frame = 0; frame < 3000; ++frame)
+        {
+            if (std::find (c.switchFrames.begin(), c.switchFrames.end(), frame) != c.switchFrames.end())
+            {
+                target = ! target;
+                crossfade.setTarget (target);
+            }
+
+            const auto output = processFrame();
+            ASSERT_LE (std::abs (output - previous), step * 1.001f) << "frame " << frame;
+            previous = output;
+        }
+
+        EXPECT_EQ (previous, target ? 0.0f : 1.0f) << "the last direction finishes";
+        EXPECT_EQ (crossfade.settled, target);
+    }
 }
 
 TEST (OndrelProcessor, BypassingAgainSetsTheClearRequestWithoutRestartingRamps)
