@@ -11,7 +11,7 @@ constexpr float wanderSpanHz = 30.0f;
 
 float ModulatedDelay::CubicRing::read (float delaySamples) const noexcept
 {
-    // Wraps any distance, even one longer than the ring (as at very high sample rates).
+    // prepare() sizes the ring for the longest sweep, so the wrap only brings the position in.
     const auto ringLength = static_cast<float> (size);
     auto position = std::fmod (static_cast<float> (count) - 1.0f - delaySamples, ringLength);
     if (position < 0.0f)
@@ -40,12 +40,14 @@ ModulatedDelay::ModulatedDelay()
     depthRamp.setTarget (depthRequest);
 }
 
-void ModulatedDelay::prepare (double newSampleRate) noexcept
+void ModulatedDelay::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     oscillator.sampleRate = static_cast<float> (newSampleRate);
     oscillator.frequency = rate;
     baseDelaySamples = static_cast<int32_t> (baseDelaySeconds * newSampleRate);
+    leftRing.setSize (ringSizeFor (baseDelaySamples));
+    rightRing.setSize (ringSizeFor (baseDelaySamples));
     rateRamp.reset (newSampleRate, 0.01);
     depthRamp.reset (newSampleRate, 0.07);
     wander.setSampleRate (newSampleRate);

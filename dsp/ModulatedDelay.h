@@ -23,6 +23,17 @@ struct ModulatedDelay
         {
         }
 
+        /** A new size empties the history (and may allocate); the same size keeps it. */
+        void setSize (int32_t ringSize)
+        {
+            if (ringSize == size)
+                return;
+
+            storage.assign (static_cast<size_t> (ringSize + 3), 0.0f);
+            size = ringSize;
+            count = 0;
+        }
+
         void push (float x) noexcept
         {
             storage[static_cast<size_t> (count)] = x;
@@ -47,8 +58,8 @@ struct ModulatedDelay
     float rate = 2.0f;
     SineOscillator oscillator;
     Lfo wander;
-    CubicRing leftRing { ringSizeFor (0.002f) };
-    CubicRing rightRing { ringSizeFor (0.002f) };
+    CubicRing leftRing { ringSizeFor (1) };
+    CubicRing rightRing { ringSizeFor (1) };
     ValueSmoother rateRamp;
     ValueSmoother depthRamp;
     double sampleRate = 44100.0;
@@ -58,7 +69,8 @@ struct ModulatedDelay
 
     ModulatedDelay();
 
-    void prepare (double newSampleRate) noexcept;
+    /** Sizes the history for the rate's longest sweep, which may allocate. */
+    void prepare (double newSampleRate);
 
     /** Sets the sweep depth (0..1); changes ramp over 70 ms. */
     void setMix (float depth) noexcept
@@ -70,7 +82,8 @@ struct ModulatedDelay
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
 private:
-    static int32_t ringSizeFor (float seconds) noexcept { return static_cast<int32_t> (seconds * 100000.0f * 2.0f); }
+    /** The longest sweep, its fixed 3 samples and the interpolation's neighbours, at any rate. */
+    static int32_t ringSizeFor (int32_t sweepSamples) noexcept { return sweepSamples + 8; }
 
     float nextSweep() noexcept;
 };

@@ -23,6 +23,22 @@ public:
     }
 
     int getLength() const noexcept { return length; }
+
+    /** A new length allocates a new, silent memory and starts writing at its beginning; the same
+        length changes nothing. It allocates, so it belongs to preparation, never to processing. */
+    void setLength (int newLength)
+    {
+        if (newLength == length)
+            return;
+
+        length = newLength;
+        buffer.setSize (2, newLength);
+        buffer.clear();
+        channels[0] = buffer.getWritePointer (0);
+        channels[1] = buffer.getWritePointer (1);
+        writeIndex = 0;
+        framesSinceClear = 0;
+    }
     int getWriteIndex() const noexcept { return writeIndex; }
 
     /** The slot of the frame being written; callers may shape it in place before advance(). */

@@ -16,6 +16,12 @@ constexpr float dirtyFeedbackGain = 1.6f;
 constexpr float outputLimit = 10.0f;
 } // namespace
 
+int WireEcho::ringLengthFor (double rate) noexcept
+{
+    const auto frames = std::ceil (longestDelaySeconds * rate) + 1.0;
+    return frames < static_cast<double> (largestRingLength) ? std::max (4, static_cast<int> (frames)) : largestRingLength;
+}
+
 void WireEcho::prepare (double rate)
 {
     if (rate == sampleRate)
@@ -27,6 +33,9 @@ void WireEcho::prepare (double rate)
     snapDelayTime = true;
     ready = false;
     sampleRate = rate;
+    delayBuffer.setLength (ringLengthFor (rate));
+    // The oldest frame still held; reading further back would find the newest.
+    longestDelaySamples = static_cast<double> (delayBuffer.getLength() - 1);
     filter.setSampleRate (rate);
     delayGlide.setFrequency (glideHz, rate);
 
@@ -55,7 +64,7 @@ void WireEcho::updateLoopTime() noexcept
     const auto division = std::clamp (divisionIndex, 0, 14);
 
     loopTimeSeconds = syncToTempo ? static_cast<float> (60.0 / tempoBpm * noteLengths[division])
-                                  : time * 0.999f + 0.001f;
+                                  : freeLoopTimeFor (time);
 }
 
 void WireEcho::setEnabled (bool on) noexcept
@@ -187,5 +196,6 @@ void WireEcho::advanceDelayTime() noexcept
         delayTime = static_cast<float> (delayGlide.process (loopTimeSeconds * enable.current));
     }
 
-    readPosition = delayBuffer.positionBehindWriteIndex (sampleRate * delayTime);
+    // Only a time beyond the memory bound is held at it; nothing wraps.
+    readPosition = delayBuffer.positionBehindWriteIndex (std::min (sampleRate * delayTime, longestDelaySamples));
 }

@@ -11,20 +11,36 @@
 #include "dsp/WireDropsEmulation.h"
 #include "dsp/WireEngine.h"
 
-/** The echo: a stereo delay of up to 960000 samples whose input is pre-shaped and saturated
-    and whose feedback is low-passed and soft-limited. With dirty routing the feedback also runs
+/** The echo: a stereo delay whose input is pre-shaped and saturated and whose feedback is
+    low-passed and soft-limited. With dirty routing the feedback also runs
     through its own drops, clicks and wire engine, so every repeat gathers more of the wire.
 
     The delay time glides towards the loop time, so a new echo time sweeps the repeats' pitch.
+    The memory is sized in prepare() for the rate the echo runs at, so every echo time comes
+    back on time at every sample rate and oversampling factor, up to 10 seconds and at most
+    2^24 frames (128 MiB for the two channels); only times beyond that are held at the bound.
     A non-finite output becomes silence and empties the echo; outputs are bounded to +-10. */
 struct WireEcho
 {
-    static constexpr int bufferLength = 960000;
+    /** The longest division, 8 beats, down to 48 bpm. */
+    static constexpr double longestDelaySeconds = 10.0;
+    /** The memory bound: 16x oversampling at 176.4 or 192 kHz reaches it before 10 s. */
+    static constexpr int largestRingLength = 1 << 24;
+
+    /** The frames the echo keeps at a rate: the longest delay and the frame being written. */
+    static int ringLengthFor (double rate) noexcept;
+
+    /** The free-running loop time of the "Echo Time" knob: 1 ms to 1 s. */
+    static float freeLoopTimeFor (float timeParameter) noexcept { return timeParameter * 0.999f + 0.001f; }
 
     WireEcho() = default;
 
-    /** A repeated rate only re-arms the echo; a new rate sets everything up and clears it. */
+    /** A repeated rate only re-arms the echo; a new rate sizes the memory for it (which
+        allocates), sets everything up and clears it. */
     void prepare (double rate);
+
+    /** The longest delay the memory holds at the prepared rate, in seconds. */
+    double longestDelayInSeconds() const noexcept { return longestDelaySamples / sampleRate; }
 
     /** Empties the delay memory, the feedback filter and the feedback samples. */
     void clear();
@@ -50,7 +66,8 @@ struct WireEcho
     double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
     bool snapDelayTime = true;
     bool ready = false;
-    StereoRing delayBuffer { bufferLength };
+    StereoRing delayBuffer { 4 };
+    double longestDelaySamples = 3.0;
     double readPosition = 0.0;
     float loopTimeSeconds = 0.0f;
     float timeParameter = 0.0f;

@@ -276,7 +276,7 @@ TEST (WireEcho, ReadPositionStaysInsideTheRingAsTheDelayGlidesToZero)
 
         float left = 0.1f * (random.nextFloat() - 0.5f), right = 0.0f;
         echo->processSample (left, right);
-        ASSERT_TRUE (echo->readPosition >= 0.0 && echo->readPosition < WireEcho::bufferLength)
+        ASSERT_TRUE (echo->readPosition >= 0.0 && echo->readPosition < echo->delayBuffer.getLength())
             << "read position " << echo->readPosition << " at " << i;
         ASSERT_TRUE (std::isfinite (left)) << "at " << i;
     }
