@@ -42,22 +42,16 @@ void OndrelProcessor::prepareUnits()
         filter.prepare (sampleRate, 0.01f);
     tiltFilters[2].setGain (3.0); // the fixed low lift; nothing else changes it
 
-    const auto attack = params.noiseEnvelopeAttack->getValue();
-    const auto release = params.noiseEnvelopeRelease->getValue();
-
     motorPlayer.prepare (sampleRate);
     motorPlayer.randomiseStartPosition();
     motorPlayer.setSpeed (1.0);
-    prepareNoiseEnvelope (noiseEnvelope, sampleRate, attack, release);
 
     // The noise levels start where their knobs are, without a fade-in.
-    const auto motor = params.motor->getValue();
-    motorPlayer.gain.setTarget (motor * motor * 2.0f);
+    motorPlayer.gain.setTarget (noiseGainFor (params.motor->getValue()));
     motorPlayer.gain.snap();
-    const auto hiss = params.hiss->getValue();
-    wireEngine.hissPlayer.gain.setTarget (hiss * hiss * 2.0f);
+    wireEngine.hissPlayer.gain.setTarget (noiseGainFor (params.hiss->getValue()));
     wireEngine.hissPlayer.gain.snap();
-    prepareNoiseEnvelope (wireEngine.noiseEnvelope, sampleRate, attack, release);
+    prepareNoiseEnvelopes();
 
     musicPlayer.prepare (sampleRate);
     musicPlayer.randomiseStartPosition();
@@ -144,10 +138,9 @@ void OndrelProcessor::setOversampling (int factor)
     }
 
     // The wire path always runs at the oversampled rate.
-    const auto wireRate = factor * sampleRate;
-    wireEngine.prepare (wireRate);
-    echo.prepare (wireRate);
-    inputFilter.setSampleRate (wireRate);
+    wireEngine.prepare (wirePathRate());
+    echo.prepare (wirePathRate());
+    inputFilter.setSampleRate (wirePathRate());
 
     parametersChanged = true;
 
@@ -157,6 +150,17 @@ void OndrelProcessor::setOversampling (int factor)
 
 //==============================================================================
 void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processHostBuffer (buffer, false);
+}
+
+void OndrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // A host's bypass button fades like "Bypass" and keeps the latency the host compensates.
+    processHostBuffer (buffer, true);
+}
+
+void OndrelProcessor::processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto numInputs = getTotalNumInputChannels();
@@ -177,6 +181,12 @@ void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (parametersChanged.exchange (false))
         updateParameters();
+
+    if (hostBypassOn != hostBypassed)
+    {
+        hostBypassed = hostBypassOn;
+        applyBypassSwitches();
+    }
 
     // A host block longer than the prepared maximum is processed in prepared-size pieces:
     // the buffers, the oversamplers and the convolvers are sized for that maximum.

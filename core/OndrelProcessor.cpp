@@ -55,7 +55,7 @@ void OndrelProcessor::applyFixedDspSetup()
     stopFilter.setSmoothingTime (0.2f);
     modulationLfo.setRate (27.3f);
     modulationLfo.level.setTarget (0.4f);
-    micDrive.drive.setTarget (0.228f);
+    micDrive.drive.setTarget (kestrin::CarbonMicDrive::driveWhenOn);
     micDrive.inputDrive.setTarget (0.1f);
 
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)

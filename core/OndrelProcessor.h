@@ -37,6 +37,9 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    /** The host's own bypass: the same crossfade as "Bypass", keeping the reported latency. */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     void reset() override;
 
     double getTailLengthSeconds() const override { return 0.0; }
@@ -51,7 +54,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -181,7 +184,11 @@ private:
     void updateEchoLoopTime (double bpm) noexcept;
     void mapClicks (WireClicksGenerator& generator, float clicksValue, float recStop) noexcept;
     void mapWireEngine (WireEngine& engine) noexcept;
-    static void prepareNoiseEnvelope (EnvelopeFollower& envelope, double rate, float attack, float release) noexcept;
+    static float noiseGainFor (float knob) noexcept;
+    void prepareNoiseEnvelopes() noexcept;
+    double wirePathRate() const noexcept { return oversamplingFactor * sampleRate; }
+    void processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn);
+    void applyBypassSwitches();
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processChain (juce::AudioBuffer<float>& buffer, int numSamples);
     void applyAmplitudeModulation (float* left, float* right, int numSamples) noexcept;
@@ -193,6 +200,10 @@ private:
     void processTapeStartStop (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void addMotorNoise (float* left, float* right, int numSamples) noexcept;
     void delayDryCopy (int numSamples, float latencyInSamples) noexcept;
+    void alignDryCopyWithLatency (int numSamples) noexcept;
+    void passBypassedInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    bool hostBypassed = false; // audio thread only: whether the host's last call was its bypass
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

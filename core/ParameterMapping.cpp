@@ -39,7 +39,7 @@ void OndrelProcessor::updateParameters()
     // A tempo change starts from the stored time parameter; a mapping from the knob itself, so
     // the bottom of the knob is exactly 1 ms.
     if (! echo.syncToTempo)
-        echo.loopTimeSeconds = echoTime * 0.999f + 0.001f;
+        echo.loopTimeSeconds = WireEcho::freeLoopTimeFor (echoTime);
     echo.feedback.setTarget (echoFeedbackFor (params.echoFeedback->getValue()));
     echo.filter.setCutoff (13000.0f);
     echo.level.setTarget (params.echoLevel->value.load());
@@ -68,7 +68,7 @@ void OndrelProcessor::updateParameters()
     drops.setSpeed ((1.0f - recStop) * 0.7f);
 
     // Microphone, filters, tilt
-    micDrive.drive.setTarget ((params.mic->isOn() ? 1.0f : 0.0f) * 0.38f * 0.6f);
+    micDrive.drive.setTarget (params.mic->isOn() ? kestrin::CarbonMicDrive::driveWhenOn : 0.0f);
 
     const auto input = params.input->getValue();
     inputFilter.setCutoff (input < 0.5f ? 22000.0f : 22000.0f - 8000.0f * juce::square (2.0f * (input - 0.5f)));
@@ -79,22 +79,25 @@ void OndrelProcessor::updateParameters()
     tiltFilters[0].setGain (tilt >= 0.5f ? (tilt - 0.5f) * 2.0f * 9.0f : 0.0f);
     tiltFilters[1].setGain (tilt < 0.5f ? (0.5f - tilt) * 2.0f * 9.0f : 0.0f);
 
-    // Motor and its envelope
-    const auto motor = params.motor->getValue();
-    motorPlayer.gain.setTarget (motor * motor * 2.0f);
-    prepareNoiseEnvelope (noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
+    // Motor and the noise envelopes
+    motorPlayer.gain.setTarget (noiseGainFor (params.motor->getValue()));
+    prepareNoiseEnvelopes();
 
-    setBypassed (! params.bypass->isOn());
+    applyBypassSwitches();
+}
+
+void OndrelProcessor::applyBypassSwitches()
+{
+    // "Bypass" is on while the effect is active; the host's own bypass counts as well.
+    setBypassed (! params.bypass->isOn() || hostBypassed);
 }
 
 void OndrelProcessor::mapWireEngine (WireEngine& engine) noexcept
 {
     engine.setWowFlutter (params.wowFlutter->getValue());
     engine.setDipAmount (params.drops->getValue());
-    const auto hiss = params.hiss->getValue();
-    engine.hissPlayer.gain.setTarget (hiss * hiss * 2.0f);
+    engine.hissPlayer.gain.setTarget (noiseGainFor (params.hiss->getValue()));
     engine.setNoiseEnvelope (params.noiseEnv->isOn());
-    prepareNoiseEnvelope (engine.noiseEnvelope, sampleRate, params.noiseEnvelopeAttack->getValue(), params.noiseEnvelopeRelease->getValue());
 }
 
 void OndrelProcessor::mapClicks (WireClicksGenerator& generator, float clicksValue, float recStop) noexcept
@@ -123,8 +126,23 @@ void OndrelProcessor::setBypassed (bool shouldBeBypassed)
         clearPending = true;
 }
 
-void OndrelProcessor::prepareNoiseEnvelope (EnvelopeFollower& envelope, double rate, float attack, float release) noexcept
+float OndrelProcessor::noiseGainFor (float knob) noexcept
 {
-    // Attack 0 to 1 s and release 0 to 10 s, both on a square law of the knob.
-    envelope.prepare (static_cast<int> (rate), attack * attack * 1000.0, release * release * 10000.0, 1.0);
+    // Motor and hiss: a square law of the knob, up to a gain of 2.
+    return knob * knob * 2.0f;
+}
+
+void OndrelProcessor::prepareNoiseEnvelopes() noexcept
+{
+    // Attack 0 to 1 s and release 0 to 10 s, both on a square law of the knob. Each follower
+    // is prepared at the rate it runs at, so the times hold under oversampling: the motor's
+    // after the wire path at the host rate, the two wire engines' inside it.
+    const auto attack = params.noiseEnvelopeAttack->getValue();
+    const auto release = params.noiseEnvelopeRelease->getValue();
+    const auto attackMs = attack * attack * 1000.0;
+    const auto releaseMs = release * release * 10000.0;
+
+    noiseEnvelope.prepare (static_cast<int> (sampleRate), attackMs, releaseMs, 1.0);
+    for (auto* engine : { &wireEngine, &echo.engine })
+        engine->noiseEnvelope.prepare (static_cast<int> (wirePathRate()), attackMs, releaseMs, 1.0);
 }

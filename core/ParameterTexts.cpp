@@ -1,5 +1,7 @@
 #include "core/ParameterTexts.h"
 
+#include "dsp/WireEcho.h"
+
 #include <cmath>
 
 namespace parameterTexts
@@ -62,7 +64,7 @@ juce::String echoTimeText (float v, bool syncOn)
             return echoDivisionNames[index];
     }
 
-    const auto seconds = v * 0.999f + 0.001f;
+    const auto seconds = WireEcho::freeLoopTimeFor (v);
     if (seconds < 1.0f)
         return juce::String (static_cast<int> (seconds * 1000.0f)) + "ms";
     return fixed (seconds, 1) + "sec";

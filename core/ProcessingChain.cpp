@@ -14,14 +14,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
     if (crossfade.settled)
     {
-        // A settled bypass passes the input untouched; pending clears happen here once.
-        dryBuffer.clear();
-        meter.processBlock (numSamples, dryBuffer.getArrayOfReadPointers());
-        if (clearPending)
-        {
-            clearBuffers();
-            clearPending = false;
-        }
+        passBypassedInput (buffer, numSamples);
         return;
     }
 
@@ -84,18 +77,15 @@ void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int n
 
 void OndrelProcessor::processOversampledWirePath (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
+    alignDryCopyWithLatency (numSamples);
+
     if (! oversamplingEnabled)
     {
-        setLatencySamples (0);
         processWirePath (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
         return;
     }
 
-    // The dry copy waits for the oversampler's filters, by the latency the host is told.
     auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
-    const auto latency = oversampler.getLatencyInSamples();
-    setLatencySamples (juce::roundToInt (latency));
-    delayDryCopy (numSamples, latency);
 
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
     auto upsampled = oversampler.processSamplesUp (block);
@@ -165,6 +155,43 @@ void OndrelProcessor::softClip (float* left, float* right, int numSamples) noexc
         left[i] = saturate (left[i]);
         right[i] = saturate (right[i]);
     }
+}
+
+void OndrelProcessor::passBypassedInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    // The meter falls towards 0 while bypassed; pending clears happen here once.
+    dryBuffer.clear();
+    meter.processBlock (numSamples, dryBuffer.getArrayOfReadPointers());
+    if (clearPending)
+    {
+        clearBuffers();
+        clearPending = false;
+    }
+
+    // The input passes unchanged, but as late as the host is told, so its delay compensation
+    // stays right for as long as the effect is bypassed and the way back has no jump.
+    if (! oversamplingEnabled)
+        return;
+
+    dryBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
+    dryBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
+    alignDryCopyWithLatency (numSamples);
+    buffer.copyFrom (0, 0, dryBuffer, 0, 0, numSamples);
+    buffer.copyFrom (1, 0, dryBuffer, 1, 0, numSamples);
+}
+
+void OndrelProcessor::alignDryCopyWithLatency (int numSamples) noexcept
+{
+    if (! oversamplingEnabled)
+    {
+        setLatencySamples (0);
+        return;
+    }
+
+    // The dry copy waits for the oversampler's filters, by the latency the host is told.
+    const auto latency = oversamplers[(size_t) oversamplerIndex]->getLatencyInSamples();
+    setLatencySamples (juce::roundToInt (latency));
+    delayDryCopy (numSamples, latency);
 }
 
 void OndrelProcessor::delayDryCopy (int numSamples, float latencyInSamples) noexcept

@@ -145,6 +145,8 @@ void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool pr
             auto loaded = static_cast<float> (element->getDoubleAttribute (attributeNameOf (*parameter), defaultValue));
             if (! std::isfinite (loaded))
                 loaded = defaultValue;
+            // Every value lands in its parameter's range, so the host and the next save agree.
+            loaded = juce::jlimit (0.0f, 1.0f, loaded);
 
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (loaded);

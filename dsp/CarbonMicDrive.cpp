@@ -5,7 +5,7 @@ namespace kestrin
 CarbonMicDrive::CarbonMicDrive() noexcept
 {
     // The microphone is on in the init preset; prepare() lands both ramps on these at once.
-    drive.setTarget (0.228f);
+    drive.setTarget (driveWhenOn);
     inputDrive.setTarget (0.1f);
 }
 

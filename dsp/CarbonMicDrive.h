@@ -16,7 +16,9 @@ public:
     void prepare (double sampleRate, double blockSize) override;
     void process (float& left, float& right) override;
 
-    /** The mapping sets 0.228 with the microphone on, 0 with it off. */
+    /** The drive of the microphone switched on; off it is 0. */
+    static constexpr float driveWhenOn = 0.38f * 0.6f;
+
     ValueSmoother drive;
     ValueSmoother inputDrive;
 };

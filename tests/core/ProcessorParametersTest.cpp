@@ -71,13 +71,14 @@ TEST (OndrelProcessor, BusLayouts)
     EXPECT_FALSE (processor.checkBusesLayoutSupported (noInputBus));
 }
 
-TEST (OndrelProcessor, OneProgramThatNothingChanges)
+TEST (OndrelProcessor, OneNamedProgramThatNothingChanges)
 {
     OndrelProcessor processor;
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "x");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    // Hosts list it and validators require a name; nothing stores it.
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getName(), "Ondrel");
 }
