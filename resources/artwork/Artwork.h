@@ -18,6 +18,7 @@ struct ImageSpec
     int frameWidth, frameHeight, frames;
     const char* use;
     FramePainter paint;
+    int colours = 256; // palette size: fewer colours keep the long film strips small
 };
 
 /** Every embedded PNG, in the order the manifest lists them. */

@@ -1,10 +1,13 @@
 // Writes every embedded PNG of the editor from the painters in this folder, and a manifest
 // that lists them. Everything is drawn from code and fixed seeds, so two runs give the same bytes.
 //
-// Usage: ondrel-artwork-generator <resources folder>
+// Usage: ondrel-artwork-generator <resources folder> [--preview <folder>] [--only <name>...]
+//   --preview also writes composed views of the window there (a development aid);
+//   --only draws just the named images (the manifest is then left alone).
 
 #include "Artwork.h"
 #include "PalettePng.h"
+#include "Preview.h"
 
 #include <cstdio>
 #include <fstream>
@@ -98,19 +101,35 @@ juce::String manifestText (const std::vector<artwork::ImageSpec>& images, const 
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2)
     {
-        std::fprintf (stderr, "usage: %s <resources folder>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <resources folder> [--preview <folder>] [--only <name>...]\n", argv[0]);
         return 2;
     }
     const juce::File resources (juce::String::fromUTF8 (argv[1]));
     const juce::File imageFolder = resources.getChildFile ("images");
+    juce::File previewFolder;
+    juce::StringArray only;
+    for (int i = 2; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--preview" && i + 1 < argc)
+            previewFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--only")
+            while (i + 1 < argc && ! juce::String (argv[i + 1]).startsWith ("--"))
+                only.add (argv[++i]);
+    }
 
     const auto images = artwork::allImages();
     std::vector<size_t> sizes;
     for (const auto& spec : images)
     {
-        const auto png = artwork::encodePalettePng (artwork::quantise (renderStrip (spec)));
+        if (! only.isEmpty() && ! only.contains (spec.name))
+        {
+            sizes.push_back (size_t (imageFolder.getChildFile (juce::String (spec.name) + ".png").getSize()));
+            continue;
+        }
+        const auto png = artwork::encodePalettePng (artwork::quantise (renderStrip (spec), spec.colours));
         if (! writeFile (imageFolder.getChildFile (juce::String (spec.name) + ".png"), png))
         {
             std::fprintf (stderr, "could not write %s.png\n", spec.name);
@@ -121,8 +140,13 @@ int main (int argc, char** argv)
         std::fflush (stdout);
     }
 
-    const auto manifest = manifestText (images, sizes).toStdString();
-    if (! writeFile (imageFolder.getChildFile ("MANIFEST.md"), std::vector<std::uint8_t> (manifest.begin(), manifest.end())))
-        return 1;
+    if (only.isEmpty())
+    {
+        const auto manifest = manifestText (images, sizes).toStdString();
+        if (! writeFile (imageFolder.getChildFile ("MANIFEST.md"), std::vector<std::uint8_t> (manifest.begin(), manifest.end())))
+            return 1;
+    }
+    if (previewFolder != juce::File())
+        artwork::writePreviews (imageFolder, previewFolder);
     return 0;
 }

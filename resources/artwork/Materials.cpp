@@ -154,14 +154,14 @@ void addGrain (juce::Image& image, std::uint32_t seed, float strength)
     }
 }
 
-juce::Colour spunMetal (juce::Colour base, float radius, float angle, float sheen, std::uint32_t seed)
+juce::Colour spunMetal (juce::Colour base, float radius, float angle, float sheen, std::uint32_t seed, float ringGrain)
 {
-    // Lathe marks reflect the light in two opposite sectors, across the light's direction.
+    // Lathe marks reflect the light in two opposite sectors, on the line toward the light.
     const float lightAngle = std::atan2 (lightDirection().x, -lightDirection().y);
-    const float sector = std::cos (2.0f * (angle - lightAngle - juce::MathConstants<float>::halfPi));
+    const float sector = std::cos (2.0f * (angle - lightAngle));
     const float sectorHighlight = std::pow (0.5f + 0.5f * sector, 3.0f);
     const float rings = 0.5f * hashNoise (int (radius * 3.0f), 0, seed) + 0.5f * valueNoise (radius * 0.7f, 0.5f, seed + 7);
-    const float amount = sheen * (sectorHighlight - 0.35f) + 0.06f * rings;
+    const float amount = sheen * (sectorHighlight - 0.35f) + ringGrain * rings;
     return lit (base, amount);
 }
 

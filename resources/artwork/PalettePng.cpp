@@ -315,9 +315,9 @@ void filterRow (int type, const std::uint8_t* row, const std::uint8_t* previous,
     }
 }
 
-/** Raw scan lines with their filter bytes; adaptive picks per row the filter whose output has
-    the smallest sum of absolute signed bytes, the usual heuristic. */
-std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, size_t rowBytes, int height, bool adaptive)
+/** Raw scan lines with their filter bytes: one fixed filter type (0-4) for every row, or, for
+    adaptive (-1), per row the filter whose output has the smallest sum of absolute signed bytes. */
+std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, size_t rowBytes, int height, int fixedType)
 {
     std::vector<std::uint8_t> out;
     out.reserve ((rowBytes + 1) * size_t (height));
@@ -326,9 +326,12 @@ std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, si
     {
         const auto* row = rows.data() + size_t (y) * rowBytes;
         const auto* previous = y > 0 ? row - rowBytes : nullptr;
-        int bestType = 0;
-        best.assign (row, row + rowBytes);
-        if (adaptive)
+        int bestType = fixedType;
+        if (fixedType >= 0)
+        {
+            filterRow (fixedType, row, previous, rowBytes, best.data());
+        }
+        else
         {
             long bestCost = std::numeric_limits<long>::max();
             for (int type = 0; type < 5; ++type)
@@ -370,8 +373,9 @@ std::vector<std::uint8_t> deflateBytes (const std::vector<std::uint8_t>& raw)
 }
 } // namespace
 
-IndexedImage quantise (const juce::Image& image)
+IndexedImage quantise (const juce::Image& image, int maxColours)
 {
+    const auto paletteSize = size_t (juce::jlimit (2, 256, maxColours));
     IndexedImage result;
     result.width = image.getWidth();
     result.height = image.getHeight();
@@ -390,13 +394,13 @@ IndexedImage quantise (const juce::Image& image)
     size_t fixedCentres = 0;
     for (size_t i = 0; i < uniqueKeys.size(); ++i)
     {
-        if (uniqueKeys[i] == 0 && uniqueKeys.size() > 256)
+        if (uniqueKeys[i] == 0 && uniqueKeys.size() > paletteSize)
             continue; // fully transparent keeps an exact entry of its own
         colours.push_back ({ unpackKey (uniqueKeys[i]), counts[i] });
     }
     const bool hasTransparent = uniqueKeys.front() == 0;
 
-    if (uniqueKeys.size() <= 256)
+    if (uniqueKeys.size() <= paletteSize)
     {
         for (const auto& c : colours)
             centres.push_back ({ double (c.value[0]), double (c.value[1]), double (c.value[2]), double (c.value[3]) });
@@ -408,7 +412,7 @@ IndexedImage quantise (const juce::Image& image)
             centres.push_back ({ 0.0, 0.0, 0.0, 0.0 });
             fixedCentres = 1;
         }
-        auto cut = medianCut (colours, 256 - fixedCentres);
+        auto cut = medianCut (colours, paletteSize - fixedCentres);
         centres.insert (centres.end(), cut.begin(), cut.end());
         refine (colours, centres, fixedCentres);
     }
@@ -451,9 +455,14 @@ std::vector<std::uint8_t> encodePalettePng (const IndexedImage& image)
     const size_t rowBytes = (size_t (image.width) * size_t (bitDepth) + 7) / 8;
     const auto rows = packRows (image, bitDepth);
 
-    auto plain = deflateBytes (filterImage (rows, rowBytes, image.height, false));
-    auto adaptive = deflateBytes (filterImage (rows, rowBytes, image.height, true));
-    const auto& compressed = adaptive.size() < plain.size() ? adaptive : plain;
+    // Whichever compresses better: no filtering (usually best for palette images) or per-row choice.
+    std::vector<std::uint8_t> compressed;
+    for (int filter : { 0, -1 })
+    {
+        auto candidate = deflateBytes (filterImage (rows, rowBytes, image.height, filter));
+        if (compressed.empty() || candidate.size() < compressed.size())
+            compressed = std::move (candidate);
+    }
 
     std::vector<std::uint8_t> png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
 

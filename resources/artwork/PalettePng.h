@@ -21,10 +21,10 @@ struct IndexedImage
     std::vector<std::uint8_t> indices;
 };
 
-/** Reduces an ARGB image to at most 256 colours. Median cut on the premultiplied colours,
+/** Reduces an ARGB image to at most maxColours (up to 256) colours. Median cut on the premultiplied colours,
     then a few k-means passes; no dithering, because dithered pixels compress badly and the
     artwork carries its own fine noise. The result depends only on the pixels. */
-IndexedImage quantise (const juce::Image& image);
+IndexedImage quantise (const juce::Image& image, int maxColours = 256);
 
 /** Encodes an indexed image as a palette PNG (bit depth 1, 2, 4 or 8 by palette size, tRNS
     only when some colour is not opaque). Writes no time stamp or text chunk, so the same
