@@ -42,6 +42,10 @@ OndrelProcessor::OndrelProcessor()
     applyFixedDspSetup();
     createParameters();
     loadInitPreset();
+
+    // About half of the instances check the news, which spreads the load on the news server.
+    if (random.nextBool())
+        notifications.checkAndStart();
 }
 
 OndrelProcessor::~OndrelProcessor() = default;

@@ -22,6 +22,7 @@
 #include "dsp/WireDropsEmulation.h"
 #include "dsp/WireEcho.h"
 #include "dsp/WireEngine.h"
+#include "news/PluginNotifications.h"
 
 /** The product's processor: owns the sound-engine units, the 28 host parameters, the option
     flags, the oversamplers and the latency compensation. It only wires the units together;
@@ -167,6 +168,9 @@ public:
     int oversamplingFactor = 1;
     int oversamplerIndex = 0;
     bool oversamplingEnabled = false;
+
+    // "ondrl" names this product on the news server.
+    kestrin::PluginNotifications notifications { "ondrl" };
 
 private:
     bool isStateElement (const juce::XmlElement& element) const;
