@@ -27,6 +27,9 @@ void useFreshHomeFolder()
     setenv ("XDG_DOCUMENTS_DIR", documentsFolder().getFullPathName().toRawUTF8(), 1);
     unsetenv ("http_proxy");
     unsetenv ("https_proxy");
+    unsetenv ("HTTPS_PROXY");
+    unsetenv ("all_proxy");
+    unsetenv ("ALL_PROXY");
 
     const auto settingsFolder = makerFolder().getChildFile ("Settings");
     settingsFolder.createDirectory();

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "news/PluginNotifications.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/NewsFixtures.h"
+
+using kestrin::NewsDownload;
+using kestrin::PluginNotifications;
+using testsupport::LoopbackHttpServer;
+
+namespace
+{
+// A good cache from an earlier check: a failed download must leave it exactly as it is.
+const juce::String oldCache = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                              "<TERVALO_NEWS_ITEMS version=\"1.2.9\" cat=\"update\"/>\r\n";
+const juce::String oldTitle = "New Version Available: v.1.2.9";
+
+const std::string newsWithLf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<TERVALO_NEWS_ITEMS version=\"1.3.0\" cat=\"update notify\">\n"
+                               "  <note>ignored</note>\n"
+                               "</TERVALO_NEWS_ITEMS>\n";
+const std::string newsWithLfAsCrLf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                     "<TERVALO_NEWS_ITEMS version=\"1.3.0\" cat=\"update notify\">\r\n"
+                                     "  <note>ignored</note>\r\n"
+                                     "</TERVALO_NEWS_ITEMS>\r\n";
+const std::string newsWithCrLf = "<?xml version=\"1.0\"?>\r\n<TERVALO_NEWS_ITEMS version=\"1.2.10\" cat=\"update\"/>\r\n";
+const std::string newsInOtherCase = "<tervalo_news_items version=\"2.0\" cat=\"NOTIFY\"/>\n";
+const std::string newsInOtherCaseAsCrLf = "<tervalo_news_items version=\"2.0\" cat=\"NOTIFY\"/>\r\n";
+
+std::string oversizedNews()
+{
+    return "<TERVALO_NEWS_ITEMS version=\"1.3.0\" cat=\"update\"><!--" + std::string (70000, 'x') + "--></TERVALO_NEWS_ITEMS>";
+}
+
+const juce::String notAllowedText = "The news server sent us to an address that is not allowed.";
+const juce::String notNewsText = "The news server's answer is not a news document.";
+const juce::String tooLargeText = "The news server's answer was too large.";
+const juce::String incompleteText = "The news server's answer was incomplete.";
+
+struct DownloadCase
+{
+    const char* name;
+    std::function<LoopbackHttpServer::Answer (const juce::String& path, int port)> answer;
+    juce::StringArray expectedPaths;
+    std::string expectedCache; // empty: the old cache stays
+    juce::String expectedStatus;
+    juce::StringArray expectedTitles;
+    int expectedUnread;
+};
+
+std::vector<DownloadCase> downloadCases()
+{
+    using S = LoopbackHttpServer;
+    const juce::StringArray onePath { "/news/ondrl.tvn" };
+    const juce::StringArray oldEntry { oldTitle };
+
+    return {
+        { "200 with LF line ends is stored with CRLF", [] (auto&, int) { return S::ok (newsWithLf); },
+          onePath, newsWithLfAsCrLf, "", { "New Version Available: v.1.3.0" }, 1 },
+        { "200 with CRLF line ends is stored unchanged", [] (auto&, int) { return S::ok (newsWithCrLf); },
+          onePath, newsWithCrLf, "", { "New Version Available: v.1.2.10" }, 0 },
+        { "root tag in other case is a news document; keyword in other case is not unread",
+          [] (auto&, int) { return S::ok (newsInOtherCase); },
+          onePath, newsInOtherCaseAsCrLf, "", { "New Version Available: v.2.0" }, 0 },
+        { "404 with Error 404", [] (auto&, int) { return S::reply (404, "Error 404"); },
+          onePath, {}, "The news server answered with status 404.", oldEntry, 0 },
+        { "200 whose text is Error 404", [] (auto&, int) { return S::ok ("Error 404"); },
+          onePath, {}, "Error 404", oldEntry, 0 },
+        { "200 with error inside a news document", [] (auto&, int) { return S::ok ("<TERVALO_NEWS_ITEMS version=\"1.3.0\" cat=\"ERROR\"/>"); },
+          onePath, {}, "<TERVALO_NEWS_ITEMS version=\"1.3.0\" cat=\"ERROR\"/>", oldEntry, 0 },
+        { "malformed XML", [] (auto&, int) { return S::ok ("<TERVALO_NEWS_ITEMS version=\"1.3.0\""); },
+          onePath, {}, notNewsText, oldEntry, 0 },
+        { "wrong root", [] (auto&, int) { return S::ok ("<OTHER_NEWS_ITEMS_X version=\"1.3.0\"/>"); },
+          onePath, {}, notNewsText, oldEntry, 0 },
+        { "DOCTYPE with an entity",
+          [] (auto&, int) { return S::ok ("<?xml version=\"1.0\"?>\n<!DOCTYPE TERVALO_NEWS_ITEMS [<!ENTITY v \"1.3.0\">]>\n"
+                                          "<TERVALO_NEWS_ITEMS version=\"&v;\" cat=\"notify\"/>"); },
+          onePath, {}, notNewsText, oldEntry, 0 },
+        { "oversized body with its length announced", [] (auto&, int) { return S::ok (oversizedNews()); },
+          onePath, {}, tooLargeText, oldEntry, 0 },
+        { "oversized body without a length",
+          [] (auto&, int) { return S::Answer { "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + oversizedNews(), false }; },
+          onePath, {}, tooLargeText, oldEntry, 0 },
+        { "truncated body",
+          [] (auto&, int) { return S::Answer { "HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\n" + newsWithLf, false }; },
+          onePath, {}, incompleteText, oldEntry, 0 },
+        { "no answer", [] (auto&, int) { return S::silence(); },
+          onePath, {}, NewsDownload::unreachableText, oldEntry, 0 },
+        { "redirect on the same server is followed",
+          [] (const juce::String& path, int port) {
+              return path.startsWith ("/moved/") ? S::ok (newsWithCrLf)
+                                                 : S::redirect ("http://127.0.0.1:" + std::to_string (port) + "/moved/ondrl.tvn");
+          },
+          { "/news/ondrl.tvn", "/moved/ondrl.tvn" }, newsWithCrLf, "", { "New Version Available: v.1.2.10" }, 0 },
+        { "relative redirect is followed",
+          [] (const juce::String& path, int) { return path == "/news/other.tvn" ? S::ok (newsWithCrLf) : S::redirect ("other.tvn"); },
+          { "/news/ondrl.tvn", "/news/other.tvn" }, newsWithCrLf, "", { "New Version Available: v.1.2.10" }, 0 },
+        { "redirect to an address the server may not visit",
+          [] (auto&, int port) { return S::redirect ("http://localhost:" + std::to_string (port) + "/moved/ondrl.tvn"); },
+          onePath, {}, notAllowedText, oldEntry, 0 },
+        { "endless redirects", [] (auto&, int) { return S::redirect ("/news/ondrl.tvn"); },
+          juce::StringArray ("/news/ondrl.tvn", "/news/ondrl.tvn", "/news/ondrl.tvn", "/news/ondrl.tvn", "/news/ondrl.tvn", "/news/ondrl.tvn"),
+          {}, "The news server redirected too often.", oldEntry, 0 },
+    };
+}
+
+/** Waits for the news thread while reading what the editor reads, as the editor would. */
+bool waitWhileReading (PluginNotifications& news)
+{
+    for (int i = 0; i < 1000 && news.isThreadRunning(); ++i)
+    {
+        const auto entries = news.getEntries();
+        juce::ignoreUnused (entries.size(), news.getUnread(), news.getNumEntries());
+        juce::Thread::sleep (10);
+    }
+    return ! news.isThreadRunning();
+}
+} // namespace
+
+TEST (PluginNotifications, EveryScriptedAnswerLeavesTheExpectedCacheStatusEntriesAndFlag)
+{
+    const testsupport::NewsSwitch newsOn (true);
+
+    for (const auto& testCase : downloadCases())
+    {
+        SCOPED_TRACE (testCase.name);
+        testsupport::writeNewsCache (oldCache);
+
+        int port = 0;
+        LoopbackHttpServer server ([&] (const juce::String& path) { return testCase.answer (path, port); });
+        port = server.getPort();
+
+        {
+            PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (port));
+            news.checkAndStart();
+            ASSERT_TRUE (waitWhileReading (news));
+
+            EXPECT_EQ (server.getRequestPaths(), testCase.expectedPaths);
+            EXPECT_EQ (testsupport::readNewsCache(), testCase.expectedCache.empty() ? oldCache : juce::String (testCase.expectedCache));
+            EXPECT_EQ (news.getStatusText(), testCase.expectedStatus);
+
+            juce::StringArray titles;
+            for (const auto& entry : news.getEntries())
+                titles.add (entry.title);
+            EXPECT_EQ (titles, testCase.expectedTitles);
+            EXPECT_EQ (news.getUnread(), testCase.expectedUnread);
+        }
+    }
+}
+
+TEST (PluginNotifications, RefusedConnectionKeepsCacheAndEntries)
+{
+    const testsupport::NewsSwitch newsOn (true);
+    testsupport::writeNewsCache (oldCache);
+
+    PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (LoopbackHttpServer::refusedPort()));
+    news.checkAndStart();
+    ASSERT_TRUE (waitWhileReading (news));
+
+    EXPECT_EQ (news.getStatusText(), NewsDownload::unreachableText);
+    EXPECT_EQ (juce::String (NewsDownload::unreachableText).length(), 68);
+    EXPECT_EQ (testsupport::readNewsCache(), oldCache);
+    ASSERT_EQ (news.getNumEntries(), 1);
+    EXPECT_EQ (news.getEntries()[0].title, oldTitle);
+}
+
+TEST (PluginNotifications, NewsSwitchOffNeitherParsesNorDownloads)
+{
+    const testsupport::NewsSwitch newsOff (false);
+    testsupport::writeNewsCache (newsWithLfAsCrLf);
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+
+    PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (server.getPort()));
+    news.checkAndStart();
+
+    EXPECT_FALSE (news.isThreadRunning());
+    EXPECT_EQ (news.getNumEntries(), 0);
+    EXPECT_EQ (news.getUnread(), 0);
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (server.getRequestPaths().isEmpty());
+}
+
+TEST (PluginNotifications, ACacheExactly36HoursOldIsParsedAtOnceOneMillisecondOlderIsNot)
+{
+    const testsupport::NewsSwitch newsOn (true);
+    testsupport::writeNewsCache (newsWithLfAsCrLf);
+    const auto modified = testsupport::newsCacheFile().getLastModificationTime().toMilliseconds();
+    const juce::int64 thirtySixHours = 36LL * 3600 * 1000;
+
+    for (const juce::int64 extra : { 0LL, 1LL })
+    {
+        SCOPED_TRACE (extra);
+        auto options = testsupport::loopbackNewsOptions (LoopbackHttpServer::refusedPort());
+        options.currentTimeMillis = [=] { return modified + thirtySixHours + extra; };
+
+        PluginNotifications news ("ondrl", options);
+        news.checkAndStart();
+        EXPECT_EQ (news.getNumEntries(), extra == 0 ? 1 : 0);
+        EXPECT_EQ (news.getUnread(), extra == 0 ? 1 : 0);
+
+        // The download fails, so the stale cache is never parsed.
+        ASSERT_TRUE (waitWhileReading (news));
+        EXPECT_EQ (news.getNumEntries(), extra == 0 ? 1 : 0);
+    }
+}
+
+TEST (PluginNotifications, UnreadStaysSetUntilClearedAndANewParseWithoutNewsKeepsIt)
+{
+    testsupport::writeNewsCache (newsWithLfAsCrLf);
+    PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (LoopbackHttpServer::refusedPort()));
+    news.parseNewsFile();
+    EXPECT_EQ (news.getUnread(), 1);
+
+    testsupport::writeNewsCache ("<TERVALO_NEWS_ITEMS version=\"1.2.5\" cat=\"notify\"/>");
+    news.parseNewsFile();
+    EXPECT_EQ (news.getNumEntries(), 0);
+    EXPECT_EQ (news.getUnread(), 1);
+
+    news.clearUnread();
+    EXPECT_EQ (news.getUnread(), 0);
+}
+
+TEST (PluginNotifications, ACacheWithADoctypeOrOfForeignSizeIsNotParsed)
+{
+    PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (LoopbackHttpServer::refusedPort()));
+
+    testsupport::writeNewsCache ("<!DOCTYPE x [<!ENTITY a \"b\">]><TERVALO_NEWS_ITEMS version=\"9\"/>");
+    news.parseNewsFile();
+    EXPECT_EQ (news.getNumEntries(), 0);
+
+    testsupport::writeNewsCache ("<TERVALO_NEWS_ITEMS version=\"9\"><!--" + juce::String::repeatedString ("x", 200000) + "--></TERVALO_NEWS_ITEMS>");
+    news.parseNewsFile();
+    EXPECT_EQ (news.getNumEntries(), 0);
+}
+
+TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheBound)
+{
+    const testsupport::NewsSwitch newsOn (true);
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::silence(); });
+
+    // The product's connection time-out, and a stop bound long enough that only the
+    // cancelled stream (not the forced end of the thread) can make the destructor quick.
+    auto options = testsupport::loopbackNewsOptions (server.getPort(), 10000);
+    options.stopTimeoutMs = 20000;
+    auto news = std::make_unique<PluginNotifications> ("ondrl", options);
+    news->checkAndStart();
+
+    for (int i = 0; i < 500 && server.getRequestPaths().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_EQ (server.getRequestPaths().size(), 1);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    news.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+}
