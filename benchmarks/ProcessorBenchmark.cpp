@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "benchmarks/BusySetting.h"
 #include "core/OndrelProcessor.h"
 
 namespace
@@ -13,23 +14,12 @@ namespace
 constexpr double benchmarkRate = 48000.0;
 constexpr int benchmarkBlock = 512;
 
-void makeBusy (OndrelProcessor& processor)
-{
-    const std::pair<juce::AudioProcessorParameter*, float> busy[] = {
-        { processor.params.wowFlutter, 0.9f }, { processor.params.drops, 0.8f },   { processor.params.clicks, 0.8f },
-        { processor.params.echoBypass, 1.0f }, { processor.params.routing, 1.0f }, { processor.params.echoFeedback, 0.7f },
-        { processor.params.mic, 1.0f },        { processor.params.speaker, 1.0f },
-    };
-    for (const auto& [parameter, value] : busy)
-        parameter->setValueNotifyingHost (value);
-}
-
 void processorBenchmark (benchmark::State& state, bool busy)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     OndrelProcessor processor;
     if (busy)
-        makeBusy (processor);
+        benchmarks::makeBusy (processor);
     processor.setOversampling ((int) state.range (0));
     processor.prepareToPlay (benchmarkRate, benchmarkBlock);
 
