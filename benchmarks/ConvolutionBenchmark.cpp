@@ -1,6 +1,7 @@
 // Our convolver engine against JUCE's zero-latency convolution and plain direct convolution,
-// and our real FFT against JUCE's. Times are per stereo output frame (ns/sample) so that rows
-// of different block and call sizes compare directly; the rows of one case sit side by side.
+// and our real FFTs (double and single precision) against JUCE's. Times are per stereo output
+// frame (ns/sample) so that rows of different block and call sizes compare directly; the rows
+// of one case sit side by side.
 //
 //   ./benchmarks/ondrel-benchmarks --benchmark_min_time=0.2
 
@@ -20,6 +21,7 @@
 #include "OndrelBinaryData.h"
 #include "core/KestrinParameters.h"
 #include "dsp/AudioFFT.h"
+#include "dsp/FloatFFT.h"
 #include "dsp/ConvolverEngine.h"
 
 namespace
@@ -185,9 +187,10 @@ void runDirect (benchmark::State& state, ResponseSource source, int block, int c
     reportPerSample (state, call);
 }
 
+template <typename Transform>
 void runOurFFT (benchmark::State& state, int size)
 {
-    kestrin::details::OouraFFT fft;
+    Transform fft;
     fft.init ((size_t) size);
     std::vector<float> signal ((size_t) size), re ((size_t) size / 2 + 1), im ((size_t) size / 2 + 1);
     std::mt19937 random (3);
@@ -235,7 +238,8 @@ const bool registered = []
 
     for (const int size : { 64, 256, 1024, 4096 })
     {
-        benchmark::RegisterBenchmark (("FFTForwardInverse/" + std::to_string (size) + "/OouraFFT").c_str(), runOurFFT, size);
+        benchmark::RegisterBenchmark (("FFTForwardInverse/" + std::to_string (size) + "/OouraFFT").c_str(), runOurFFT<kestrin::details::OouraFFT>, size);
+        benchmark::RegisterBenchmark (("FFTForwardInverse/" + std::to_string (size) + "/FloatFFT").c_str(), runOurFFT<kestrin::details::FloatFFT>, size);
         benchmark::RegisterBenchmark (("FFTForwardInverse/" + std::to_string (size) + "/juce::dsp::FFT").c_str(), runJuceFFT, size);
     }
     return true;

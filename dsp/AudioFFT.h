@@ -60,7 +60,7 @@ private:
     int lowBits = 0;
 };
 
-/** A new transform for a user that owns it through the interface. */
+/** A new transform for a user that owns it through the interface: the single-precision one. */
 std::unique_ptr<AudioFFTImpl> createFFT();
 
 /** Bins of the spectrum of n real samples. */

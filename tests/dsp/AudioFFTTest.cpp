@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "dsp/AudioFFT.h"
+#include "dsp/FloatFFT.h"
 
 namespace
 {
+using kestrin::details::AudioFFTImpl;
+using kestrin::details::FloatFFT;
 using kestrin::details::OouraFFT;
 
 constexpr double twoPi = 6.283185307179586476925286766559;
@@ -42,12 +46,31 @@ void naiveBin (const std::vector<float>& x, size_t k, const std::vector<double>&
             phase -= n;
     }
 }
+/** How far a transform's bins may be from the exact ones, relative to the signal: the double
+    transform only rounds its output to float; the single-precision one gathers a rounding per
+    pass, within 2^-22 x log2 (n) of the signal's norm. */
+template <typename Transform>
+double binTolerance (size_t n, double signalNorm, double largestBin)
+{
+    if constexpr (std::is_same_v<Transform, OouraFFT>)
+        return largestBin * std::ldexp (1.0, -23);
+    else
+        return std::ldexp (1.0, -22) * std::log2 (double (n)) * signalNorm;
+}
+
+template <typename Transform>
+class AudioFFT : public ::testing::Test
+{
+};
+
+using Transforms = ::testing::Types<OouraFFT, FloatFFT>;
+TYPED_TEST_SUITE (AudioFFT, Transforms);
 } // namespace
 
-TEST (AudioFFT, ImpulsesGiveTheirExactSpectra)
+TYPED_TEST (AudioFFT, ImpulsesGiveTheirExactSpectra)
 {
     // One object through every size also shows that a new length rebuilds all its tables.
-    OouraFFT fft;
+    TypeParam fft;
 
     for (const size_t n : allSizes())
     {
@@ -77,19 +100,23 @@ TEST (AudioFFT, ImpulsesGiveTheirExactSpectra)
     }
 }
 
-TEST (AudioFFT, RandomSignalsMatchADoublePrecisionDft)
+TYPED_TEST (AudioFFT, RandomSignalsMatchADoublePrecisionDft)
 {
     std::mt19937 random (5);
     std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
 
     for (const size_t n : allSizes())
     {
-        OouraFFT fft;
+        TypeParam fft;
         fft.init (n);
 
         std::vector<float> x (n);
+        double energy = 0.0;
         for (auto& v : x)
+        {
             v = sample (random);
+            energy += double (v) * v;
+        }
 
         Spectrum spectrum (n);
         fft.fft (x.data(), spectrum.re.data(), spectrum.im.data());
@@ -124,9 +151,7 @@ TEST (AudioFFT, RandomSignalsMatchADoublePrecisionDft)
             largest = std::max (largest, std::hypot (re, im));
         }
 
-        // The transform runs in double precision: what is left is the rounding of its
-        // output to float, within one float step of the largest bin.
-        const double tolerance = largest * std::ldexp (1.0, -23);
+        const double tolerance = binTolerance<TypeParam> (n, std::sqrt (energy), largest);
         for (size_t b = 0; b < bins.size(); ++b)
         {
             ASSERT_NEAR (spectrum.re[bins[b]], exactRe[b], tolerance) << "n " << n << " bin " << bins[b];
@@ -135,14 +160,14 @@ TEST (AudioFFT, RandomSignalsMatchADoublePrecisionDft)
     }
 }
 
-TEST (AudioFFT, InverseRestoresTheSignalAndIgnoresTheEdgeImaginaryParts)
+TYPED_TEST (AudioFFT, InverseRestoresTheSignalAndIgnoresTheEdgeImaginaryParts)
 {
     std::mt19937 random (11);
     std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
 
     for (const size_t n : allSizes())
     {
-        OouraFFT fft;
+        TypeParam fft;
         fft.init (n);
         fft.init (n);
 
@@ -161,5 +186,47 @@ TEST (AudioFFT, InverseRestoresTheSignalAndIgnoresTheEdgeImaginaryParts)
         spectrum.im[n / 2] = -45.0f;
         fft.ifft (z.data(), spectrum.re.data(), spectrum.im.data());
         EXPECT_EQ (y, z) << "n " << n;
+    }
+}
+
+TEST (AudioFFT, SinglePrecisionStaysWithinItsBoundOfTheDoubleTransform)
+{
+    // Both ways round: the forward bins against the double transform's, and the inverse of the
+    // double transform's bins against the double inverse.
+    std::mt19937 random (17);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    for (const size_t n : allSizes())
+    {
+        OouraFFT reference;
+        FloatFFT fast;
+        reference.init (n);
+        fast.init (n);
+
+        std::vector<float> x (n);
+        double energy = 0.0;
+        for (auto& v : x)
+        {
+            v = sample (random);
+            energy += double (v) * v;
+        }
+
+        Spectrum exact (n), single (n);
+        reference.fft (x.data(), exact.re.data(), exact.im.data());
+        fast.fft (x.data(), single.re.data(), single.im.data());
+
+        const double binBound = std::ldexp (1.0, -22) * std::log2 (double (n)) * std::sqrt (energy);
+        for (size_t k = 0; k <= n / 2; ++k)
+            ASSERT_LE (std::hypot (double (single.re[k]) - exact.re[k], double (single.im[k]) - exact.im[k]), binBound)
+                << "n " << n << " bin " << k;
+
+        std::vector<float> viaDouble (n), viaSingle (n);
+        reference.ifft (viaDouble.data(), exact.re.data(), exact.im.data());
+        fast.ifft (viaSingle.data(), exact.re.data(), exact.im.data());
+
+        // The inverse spreads a bin's error over n samples with 1/n: the same bound over sqrt (n).
+        const double sampleBound = binBound / std::sqrt (double (n));
+        for (size_t j = 0; j < n; ++j)
+            ASSERT_NEAR (viaSingle[j], viaDouble[j], sampleBound) << "n " << n << " sample " << j;
     }
 }

@@ -109,10 +109,13 @@ TEST (Convolver, MatchesDirectConvolutionForEveryPartitioningAndCallPattern)
         for (const auto& partitioning : partitionings)
         {
             // The spectra are summed in float over the partitions of the longest stage, so the
-            // rounding error grows with the square root of their number.
+            // rounding error grows with the square root of their number; the single-precision
+            // transforms add a rounding per pass, log2 of the longest transform in all.
             const int headPartitions = std::min (length, partitioning.tail) / partitioning.head;
             const int tailPartitions = std::max (0, length - 2 * partitioning.tail) / partitioning.tail;
-            const double tolerance = 2.0e-7 * std::sqrt (energy) * std::sqrt (1.0 + std::max (headPartitions, tailPartitions));
+            const int longestTransform = 2 * (length > 2 * partitioning.tail ? partitioning.tail : partitioning.head);
+            const double tolerance = 2.0e-7 * std::sqrt (energy)
+                                     * (std::sqrt (1.0 + std::max (headPartitions, tailPartitions)) + std::log2 (longestTransform));
 
             for (const auto calls : callPatterns)
             {
