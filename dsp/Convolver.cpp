@@ -34,11 +34,21 @@ void ConvolverBackgroundThread::run()
 
 Convolver::Convolver()
 {
-    worker = std::make_unique<ConvolverBackgroundThread> (*this);
-    workerRunning = worker->startThread (juce::Thread::Priority::highest);
-
     // So that the first wait returns at once.
     tailDone.signal();
+}
+
+bool Convolver::init (int headSize, int tailSize, const float* ir, int length)
+{
+    const auto result = DoubleConvolver::init (headSize, tailSize, ir, length);
+
+    if (hasLongTail() && worker == nullptr)
+    {
+        worker = std::make_unique<ConvolverBackgroundThread> (*this);
+        workerRunning = worker->startThread (juce::Thread::Priority::highest);
+    }
+
+    return result;
 }
 
 Convolver::~Convolver()

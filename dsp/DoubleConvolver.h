@@ -37,6 +37,8 @@ public:
     void process (const float* input, float* output, int numSamples);
 
     bool isInitialised() const noexcept { return initialised; }
+    /** True when the response reaches past twice the tail partition, into the long part. */
+    bool hasLongTail() const noexcept { return tailReady.hasData(); }
     int getIrLength() const noexcept { return irLength; }
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }

@@ -4,45 +4,21 @@
 
 namespace kestrin
 {
-namespace
-{
-constexpr int stopTimeoutMs = 1000;
-// How often the idle loader looks for the audio thread's request. Decoding a loop takes far
-// longer, and the loop is silent until then anyway.
-constexpr int requestPollMs = 20;
-constexpr int decodeChunkFrames = 65536;
-// Garbage that passes as a header may claim any length; nothing we carry comes near this.
-constexpr juce::int64 longestFileFrames = 1 << 27;
-constexpr int mostChannels = 64;
-} // namespace
-
 Playback::Playback (juce::int64 randomSeed)
-    : juce::Thread ("FilePlaybackThread"), random (randomSeed)
+    : library (LoopLibrary::getInstance()), random (randomSeed)
 {
 }
 
-Playback::~Playback()
-{
-    stopThread (stopTimeoutMs);
-}
+Playback::~Playback() = default;
 
 void Playback::loadFromMemory (const void* data, size_t numBytes, int fileType)
 {
-    // A second load must not swap the reader under a loader that is still decoding.
-    stopThread (stopTimeoutMs);
     ready = false;
 
-    juce::AudioFormat* format = fileType == oggVorbisFile ? static_cast<juce::AudioFormat*> (&oggFormat)
-                              : fileType == flacFile      ? static_cast<juce::AudioFormat*> (&flacFormat)
-                                                          : nullptr;
+    if (fileType == oggVorbisFile || fileType == flacFile)
+        loop = library->request (data, numBytes, fileType);
 
-    if (format != nullptr)
-        reader.reset (format->createReaderFor (new juce::MemoryInputStream (data, numBytes, false), true));
-
-    decodeDone = false;
-    loaded = false;
-    loadState = pending;
-    startThread (juce::Thread::Priority::highest);
+    loadState = loop != nullptr ? pending : finished;
 }
 
 void Playback::prepare (double sampleRate) noexcept
@@ -53,6 +29,9 @@ void Playback::prepare (double sampleRate) noexcept
     ratio = limitedRatio (speed);
     lastSpeed = speed;
     gain.reset (sampleRate, 0.01);
+
+    if (loop != nullptr)
+        pollLoadState();
 }
 
 void Playback::randomiseStartPosition() noexcept
@@ -80,7 +59,7 @@ void Playback::addToBlock (float* left, float* right, int numSamples) noexcept
     for (int k = 0; k < numSamples; ++k)
     {
         pollLoadState();
-        if (! ready.load (std::memory_order_relaxed) || numChannels == 0)
+        if (! ready)
             continue;
 
         const auto g = gain.next();
@@ -103,7 +82,7 @@ void Playback::addToBlock (float* left, float* right, int numSamples) noexcept
 float Playback::getNextSample() noexcept
 {
     pollLoadState();
-    if (! ready.load (std::memory_order_relaxed) || numChannels == 0)
+    if (! ready)
         return 0.0f;
 
     const auto g = gain.next();
@@ -119,86 +98,20 @@ float Playback::getNextSample() noexcept
     return advance() ? value * g : 0.0f;
 }
 
-void Playback::run()
-{
-    while (loadState.load (std::memory_order_acquire) != decoding)
-    {
-        if (threadShouldExit())
-            return;
-
-        wait (requestPollMs);
-    }
-
-    decoded = decode();
-    loaded = decoded.succeeded;
-    decodeDone.store (true, std::memory_order_release);
-}
-
-Playback::DecodedFile Playback::decode()
-{
-    DecodedFile file;
-    if (reader == nullptr || threadShouldExit())
-        return file;
-
-    const auto frames = reader->lengthInSamples;
-    const auto channels = static_cast<int> (reader->numChannels);
-    if (frames <= 0 || frames > longestFileFrames || channels <= 0 || channels > mostChannels)
-        return file;
-
-    try
-    {
-        buffer.setSize (channels, static_cast<int> (frames), false, false, true);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return file;
-    }
-
-    buffer.clear();
-
-    // In chunks, so that a player destroyed while decoding stops quickly.
-    for (int start = 0; start < static_cast<int> (frames); start += decodeChunkFrames)
-    {
-        if (threadShouldExit())
-            return file;
-
-        const auto count = std::min (decodeChunkFrames, static_cast<int> (frames) - start);
-        reader->read (&buffer, start, count, start, true, true);
-    }
-
-    file.numChannels = channels;
-    file.length = static_cast<int32_t> (frames);
-    file.sampleRate = reader->sampleRate;
-    file.succeeded = file.sampleRate > 0.0;
-    return file;
-}
-
-void Playback::pollLoadState() noexcept
-{
-    const auto state = loadState.load (std::memory_order_relaxed);
-
-    if (state == pending)
-    {
-        lastSpeed = speedNeverSeen;
-        loadState.store (decoding, std::memory_order_release); // the sleeping loader picks this up
-    }
-    else if (state == decoding && decodeDone.load (std::memory_order_acquire))
-    {
-        takeOverDecodedFile();
-        loadState.store (finished, std::memory_order_relaxed);
-    }
-}
-
 void Playback::takeOverDecodedFile() noexcept
 {
-    if (! decoded.succeeded)
-        return;
+    loadState = finished;
+    const auto* decoded = loop->decoded();
+    if (decoded == nullptr)
+        return; // unreadable: the player stays silent
 
-    // The rates are taken here rather than on the loader, so a prepare() that came while
-    // the file was decoding still sets the ratio.
-    numChannels = decoded.numChannels;
-    length = decoded.length;
-    fileSampleRate = decoded.sampleRate;
+    // The rates are taken here, so a prepare() that came while the file was decoding still
+    // sets the ratio.
+    numChannels = decoded->samples.getNumChannels();
+    length = decoded->samples.getNumSamples();
+    channels[0] = decoded->samples.getReadPointer (0);
+    channels[1] = decoded->samples.getReadPointer (numChannels > 1 ? 1 : 0);
+    fileSampleRate = decoded->sampleRate;
     baseRatio = fileSampleRate / hostSampleRate;
     speed = static_cast<float> (speed);
     ratio = limitedRatio (speed);
@@ -235,7 +148,7 @@ bool Playback::framesAround (int& frame, int& nextFrame, float& fraction) const 
 
 double Playback::interpolate (int channel, int frame, int nextFrame, float fraction) const noexcept
 {
-    const auto* samples = buffer.getReadPointer (channel);
+    const auto* samples = channels[channel];
     return samples[nextFrame] * static_cast<double> (fraction) + samples[frame] * (1.0 - fraction);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "dsp/LoopLibrary.h"
 #include "dsp/ValueSmoother.h"
 
 namespace kestrin
@@ -12,32 +13,33 @@ namespace kestrin
 /** Plays an audio file held in memory (FLAC or Ogg Vorbis) as an endless loop at the host
     rate, with linear interpolation and a smoothed gain.
 
-    The file is decoded once, on the player's own "FilePlaybackThread", and only when the
-    audio thread first asks for samples: a loop that is never heard is never decoded. The
-    thread itself is created by loadFromMemory() on the caller's thread and sleeps until the
-    audio thread raises an atomic flag, so the audio thread never creates a thread, takes a
-    lock or waits. Until the decoded file is handed over the player is silent.
+    The file is decoded once per process, off the audio thread, by the LoopLibrary, and every
+    player of the same bytes reads the one decoded copy. A player whose file is still being
+    decoded is silent; it starts from the file's first frame at the first sample step after
+    decoding has finished (or at the next prepare()). The audio thread never waits, locks or
+    allocates here.
 
     The bytes given to loadFromMemory() are not copied and must outlive the player. */
-class Playback : private juce::Thread
+class Playback
 {
 public:
     enum FileType
     {
-        oggVorbisFile = 1,
-        flacFile = 2
+        oggVorbisFile = SharedLoop::oggVorbisFile,
+        flacFile = SharedLoop::flacFile
     };
 
     explicit Playback (juce::int64 randomSeed = juce::Time::currentTimeMillis());
-    ~Playback() override;
+    ~Playback();
 
-    /** Message thread, before processing starts. Unknown type codes keep the previous reader. */
+    /** Before processing starts. Unknown type codes keep the previous file. */
     void loadFromMemory (const void* data, size_t numBytes, int fileType);
 
-    /** Not while the audio thread runs; the gain ramp becomes 10 ms and jumps to its target. */
+    /** Not while the audio thread runs; the gain ramp becomes 10 ms and jumps to its target.
+        A file decoded by now is taken over here, so a random start can follow at once. */
     void prepare (double sampleRate) noexcept;
 
-    /** A whole frame in [1, length - 101]; nothing happens before a file has been decoded. */
+    /** A whole frame in [1, length - 101]; nothing happens before a file has been taken over. */
     void randomiseStartPosition() noexcept;
 
     void setSpeed (double newSpeed) noexcept;
@@ -51,16 +53,18 @@ public:
     /** Restarts the random start positions from a fixed seed (for tests). */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
-    bool isReady() const noexcept { return ready.load (std::memory_order_relaxed); }
-    bool isLoaded() const noexcept { return loaded.load (std::memory_order_relaxed); }
-    bool isLoaderRunning() const noexcept { return isThreadRunning(); }
+    /** The player plays: its file is decoded and taken over. */
+    bool isReady() const noexcept { return ready; }
+    /** The file's decoding has been tried (whether or not it could be read). */
+    bool isDecodeFinished() const noexcept { return loop != nullptr && loop->isFinished(); }
+    /** The decoded file, shared with every other player of the same bytes. */
+    const DecodedLoop* getDecodedLoop() const noexcept { return loop != nullptr ? loop->decoded() : nullptr; }
 
     enum LoadState : int32_t
     {
         idle = -1,
         finished = 0,
-        pending = 1,
-        decoding = 2
+        pending = 1
     };
 
     double position = 0.0;
@@ -72,21 +76,13 @@ public:
     double baseRatio = 1.0;
     int32_t numChannels = 0;
     int32_t length = 0;
-    std::atomic<int32_t> loadState { idle };
+    int32_t loadState = idle;
     ValueSmoother gain = makeUnityGain();
     bool looping = false;
 
 private:
     static constexpr double speedNeverSeen = 0.0123456;
     static constexpr double slowestRatio = 0.001;
-
-    struct DecodedFile
-    {
-        int32_t numChannels = 0;
-        int32_t length = 0;
-        double sampleRate = 0.0;
-        bool succeeded = false;
-    };
 
     static ValueSmoother makeUnityGain() noexcept
     {
@@ -95,25 +91,23 @@ private:
         return smoother;
     }
 
-    void run() override;
-    DecodedFile decode();
-    void pollLoadState() noexcept;
+    void pollLoadState() noexcept
+    {
+        if (loadState == pending && loop->isFinished())
+            takeOverDecodedFile();
+    }
+
     void takeOverDecodedFile() noexcept;
     double limitedRatio (double newSpeed) const noexcept;
     bool framesAround (int& frame, int& nextFrame, float& fraction) const noexcept;
     double interpolate (int channel, int frame, int nextFrame, float fraction) const noexcept;
     bool advance() noexcept;
 
-    juce::AudioBuffer<float> buffer;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::OggVorbisAudioFormat oggFormat;
-    juce::FlacAudioFormat flacFormat;
+    std::shared_ptr<LoopLibrary> library;
+    std::shared_ptr<const SharedLoop> loop;
+    const float* channels[2] {};
     juce::Random random;
-
-    std::atomic<bool> ready { false };
-    std::atomic<bool> loaded { false };
-    std::atomic<bool> decodeDone { false };
-    DecodedFile decoded; // written by the loader before decodeDone, read after it
+    bool ready = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Playback)
 };

@@ -241,3 +241,27 @@ TEST (Convolver, IdleWorkerEndsPromptlyWithItsConvolver)
     EXPECT_LT (elapsed, std::chrono::milliseconds (500));
     EXPECT_EQ (threadIds().count (added.front()), 0u);
 }
+
+TEST (Convolver, OnlyAResponseWithALongTailPartStartsAWorker)
+{
+    struct Case
+    {
+        int length;
+        bool needsWorker;
+    };
+
+    // Tail partitions of 128: the long part begins after 256 samples.
+    const Case cases[] = { { 100, false }, { 256, false }, { 257, true }, { 20000, true } };
+
+    for (const auto& c : cases)
+    {
+        const auto before = threadIds();
+        const auto ir = response (c.length, 3u);
+        kestrin::Convolver convolver;
+        EXPECT_EQ (convolver.getWorker(), nullptr) << "nothing runs before a response is known";
+
+        convolver.init (64, 128, ir.data(), c.length);
+        EXPECT_EQ (convolver.getWorker() != nullptr, c.needsWorker) << c.length << " samples";
+        EXPECT_EQ (threadIds().size(), before.size() + (c.needsWorker ? 1u : 0u)) << c.length << " samples";
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -15,10 +16,10 @@ namespace
 /** A sawtooth that never repeats a value within the file, so a misplaced read shows. */
 float saw (int, int frame) { return (float) (frame % 1000) / 1000.0f - 0.5f; }
 
-bool waitForLoader (const Playback& player)
+bool waitForDecoding (const Playback& player)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (player.isLoaderRunning())
+    while (! player.isDecodeFinished())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -27,13 +28,18 @@ bool waitForLoader (const Playback& player)
     return true;
 }
 
-/** Requests the decode with one sample step and waits until the loader has finished; the
-    next sample step then starts the loop from frame 0. */
+/** Waits until the file is decoded; the next sample step then starts the loop from frame 0. */
 void decodeNow (Playback& player)
 {
-    float left = 0.0f, right = 0.0f;
-    player.addToBlock (&left, &right, 1);
-    ASSERT_TRUE (waitForLoader (player));
+    ASSERT_TRUE (waitForDecoding (player));
+}
+
+std::set<int> threadIds()
+{
+    std::set<int> ids;
+    for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        ids.insert (entry.getFileName().getIntValue());
+    return ids;
 }
 
 /** What the player should produce: linear interpolation of `frames` at a position that
@@ -75,6 +81,7 @@ struct LoadedPlayer
     {
         player->loadFromMemory (file.getData(), file.getSize(), fileType);
         player->looping = true;
+        waitForDecoding (*player);
         player->prepare (hostRate);
         player->setSpeed (1.0);
     }
@@ -84,30 +91,24 @@ struct LoadedPlayer
 constexpr float flacTolerance = 1.0e-6f;
 } // namespace
 
-TEST (Playback, SilentUntilTheFirstAudioCallThenPlaysFromFrameZero)
+TEST (Playback, PlaysFromFrameZeroAtTheFirstStepAfterDecoding)
 {
-    LoadedPlayer loaded (testsupport::tinyFlac (44100.0, 1, 3000, saw), Playback::flacFile, 44100.0);
-    auto& player = *loaded.player;
+    const auto flac = testsupport::tinyFlac (44100.0, 1, 3000, saw);
+    Playback player (17);
+    player.loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
+    player.looping = true;
 
-    // Nothing is decoded before the audio thread asks for samples.
-    std::this_thread::sleep_for (std::chrono::milliseconds (60));
-    EXPECT_FALSE (player.isLoaded());
-    EXPECT_EQ (player.loadState.load(), Playback::pending);
+    // Decoding runs off the audio thread from the load on; until the player takes the file
+    // over, it adds nothing.
+    ASSERT_TRUE (waitForDecoding (player));
+    ASSERT_NE (player.getDecodedLoop(), nullptr);
+    EXPECT_FALSE (player.isReady()) << "the player takes the file over at its next step";
+    EXPECT_EQ (player.loadState, Playback::pending);
 
-    std::vector<float> left (64, 0.25f), right (64, 0.25f);
-    player.addToBlock (left.data(), right.data(), 64);
-    for (size_t k = 0; k < left.size(); ++k)
-        ASSERT_EQ (left[k], 0.25f) << "the first block is left as it was";
-
-    ASSERT_TRUE (waitForLoader (player));
-    EXPECT_TRUE (player.isLoaded());
-    EXPECT_FALSE (player.isReady()) << "the audio thread takes the file over itself";
-
-    std::fill (left.begin(), left.end(), 0.0f);
-    std::fill (right.begin(), right.end(), 0.0f);
+    std::vector<float> left (64, 0.0f), right (64, 0.0f);
     player.addToBlock (left.data(), right.data(), 64);
     EXPECT_TRUE (player.isReady());
-    EXPECT_EQ (player.loadState.load(), Playback::finished);
+    EXPECT_EQ (player.loadState, Playback::finished);
 
     for (int k = 0; k < 64; ++k)
     {
@@ -116,12 +117,62 @@ TEST (Playback, SilentUntilTheFirstAudioCallThenPlaysFromFrameZero)
     }
 }
 
+TEST (Playback, PlayersOfTheSameBytesShareOneDecodedCopyAndNoThread)
+{
+    const auto flac = testsupport::tinyFlac (44100.0, 1, 2000, saw);
+    const auto threadsBefore = threadIds();
+
+    std::vector<std::unique_ptr<Playback>> players;
+    for (int i = 0; i < 8; ++i)
+    {
+        players.push_back (std::make_unique<Playback> (i));
+        players.back()->loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
+    }
+
+    for (const auto& player : players)
+    {
+        ASSERT_TRUE (waitForDecoding (*player));
+        EXPECT_EQ (player->getDecodedLoop(), players.front()->getDecodedLoop());
+    }
+    ASSERT_NE (players.front()->getDecodedLoop(), nullptr);
+
+    // The decoder ends once there is nothing left to decode: no player keeps a thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (threadIds() != threadsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_EQ (threadIds(), threadsBefore);
+
+    // Another file after the decoder has ended is decoded too.
+    const auto other = testsupport::tinyFlac (44100.0, 1, 500, saw);
+    Playback late (3);
+    late.loadFromMemory (other.getData(), other.getSize(), Playback::flacFile);
+    ASSERT_TRUE (waitForDecoding (late));
+    EXPECT_NE (late.getDecodedLoop(), nullptr);
+    EXPECT_NE (late.getDecodedLoop(), players.front()->getDecodedLoop());
+}
+
+TEST (Playback, APrepareAfterDecodingTakesTheFileOverSoARandomStartWorksAtOnce)
+{
+    const auto flac = testsupport::tinyFlac (44100.0, 1, 3000, saw);
+    Playback player (5);
+    player.loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
+    player.looping = true;
+    ASSERT_TRUE (waitForDecoding (player));
+
+    player.prepare (44100.0);
+    EXPECT_TRUE (player.isReady());
+    player.randomiseStartPosition();
+    EXPECT_GE (player.position, 1.0);
+
+    const auto start = player.position;
+    EXPECT_NEAR (player.getNextSample(), saw (0, (int) start), flacTolerance);
+}
+
 TEST (Playback, InterpolatesAFileAtAnotherRateAndWrapsWithoutAGap)
 {
     constexpr int numFrames = 700;
     LoadedPlayer loaded (testsupport::tinyFlac (48000.0, 1, numFrames, saw), Playback::flacFile, 44100.0);
     auto& player = *loaded.player;
-    decodeNow (player);
 
     // Three passes of the loop, each numFrames * 44100 / 48000 samples long.
     constexpr int numSamples = 3 * numFrames * 44100 / 48000;
@@ -138,7 +189,6 @@ TEST (Playback, ZeroGainFreezesThePositionAndRaisingItResumes)
 {
     LoadedPlayer loaded (testsupport::tinyFlac (44100.0, 2, 2000, saw), Playback::flacFile, 44100.0);
     auto& player = *loaded.player;
-    decodeNow (player);
 
     player.gain.setTarget (0.0f);
     for (int k = 0; k < 441; ++k)
@@ -164,9 +214,6 @@ TEST (Playback, OggVorbisStereoLoopPlaysItsLeftChannelThroughGetNextSample)
     { return channel == 0 ? 0.5f * (float) std::sin (6.283185307179586 * 441.0 * frame / 44100.0) : 0.0f; };
     LoadedPlayer loaded (testsupport::tinyOgg (44100.0, 2, 22050, sine), Playback::oggVorbisFile, 44100.0);
     auto& player = *loaded.player;
-    decodeNow (player);
-
-    EXPECT_EQ (player.numChannels, 0) << "the file is handed over at the next sample step";
     float peak = 0.0f;
     for (int k = 0; k < 10000; ++k)
         peak = std::max (peak, std::abs (player.getNextSample()));
@@ -208,14 +255,16 @@ TEST (Playback, UnreadableFilesStaySilent)
         Playback player (1);
         player.loadFromMemory (c.file->getData(), c.file->getSize(), c.fileType);
         player.looping = true;
+        if (c.fileType == Playback::flacFile || c.fileType == Playback::oggVorbisFile)
+            decodeNow (player);
         player.prepare (44100.0);
-        decodeNow (player);
 
         std::vector<float> left (256, 0.0f), right (256, 0.0f);
         player.addToBlock (left.data(), right.data(), 256);
         SCOPED_TRACE (testing::Message() << "type " << c.fileType << ", " << c.file->getSize() << " bytes");
-        EXPECT_FALSE (player.isLoaded());
-        EXPECT_EQ (player.loadState.load(), Playback::finished);
+        EXPECT_FALSE (player.isReady());
+        EXPECT_EQ (player.getDecodedLoop(), nullptr);
+        EXPECT_EQ (player.loadState, Playback::finished);
         EXPECT_EQ (player.getNextSample(), 0.0f);
         for (auto sample : left)
             ASSERT_EQ (sample, 0.0f);
@@ -235,14 +284,14 @@ TEST (Playback, RandomStartLeavesRoomAtTheEnd)
 
     for (const auto& c : cases)
     {
-        LoadedPlayer loaded (testsupport::tinyFlac (44100.0, 1, c.numFrames, saw), Playback::flacFile, 44100.0);
-        auto& player = *loaded.player;
+        const auto flac = testsupport::tinyFlac (44100.0, 1, c.numFrames, saw);
+        Playback player (17);
+        player.loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
         player.randomiseStartPosition();
-        EXPECT_EQ (player.position, 0.0) << "nothing moves before the file is decoded";
+        EXPECT_EQ (player.position, 0.0) << "nothing moves before the file is taken over";
 
         decodeNow (player);
-        player.getNextSample();
-        player.position = 0.0;
+        player.prepare (44100.0);
 
         for (int draw = 0; draw < 50; ++draw)
         {
@@ -254,12 +303,12 @@ TEST (Playback, RandomStartLeavesRoomAtTheEnd)
     }
 }
 
-TEST (Playback, DestroyingAPlayerThatWasNeverPlayedStopsItsLoader)
+TEST (Playback, LettingGoOfTheLastPlayerStopsADecodeUnderWay)
 {
-    const auto flac = testsupport::tinyFlac (44100.0, 1, 1000, saw);
+    // Long enough that the decode is still running when the player goes.
+    const auto flac = testsupport::tinyFlac (44100.0, 1, 44100 * 30, saw);
     auto player = std::make_unique<Playback>();
     player->loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
-    EXPECT_TRUE (player->isLoaderRunning());
 
     const auto start = std::chrono::steady_clock::now();
     player.reset();
