@@ -100,6 +100,82 @@ TEST (HostState, ElementCases)
     }
 }
 
+TEST (HostState, OutOfRangeValuesLandInRangeAndTheNextSaveHoldsThem)
+{
+    // Every parameter at once, for each kind of bad value and each way a state comes in. A
+    // preset never changes "Bypass", so that route leaves it alone.
+    struct BadValue
+    {
+        const char* text;
+        std::function<float (const juce::AudioProcessorParameter&)> expected;
+    };
+    const BadValue badValues[] = {
+        { "-1", [] (const juce::AudioProcessorParameter&) { return 0.0f; } },
+        { "2.5", [] (const juce::AudioProcessorParameter&) { return 1.0f; } },
+        { "nan", [] (const juce::AudioProcessorParameter& p) { return p.getDefaultValue(); } },
+    };
+
+    struct Route
+    {
+        const char* name;
+        bool presetMode;
+        std::function<void (OndrelProcessor&, const juce::XmlElement&)> load;
+    };
+    const auto hasClipboard = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    const Route routes[] = {
+        { "host state", false, [] (OndrelProcessor& p, const juce::XmlElement& e)
+          {
+              juce::MemoryBlock blob;
+              juce::AudioProcessor::copyXmlToBinary (e, blob);
+              setState (p, blob);
+          } },
+        { "preset file", true, [] (OndrelProcessor& p, const juce::XmlElement& e)
+          {
+              const auto file = temporaryFolder().getChildFile ("Bad values.tvp");
+              ASSERT_TRUE (e.writeTo (file));
+              EXPECT_EQ (p.loadPresetFile (file), "");
+          } },
+        { "clipboard", false, [] (OndrelProcessor& p, const juce::XmlElement& e)
+          {
+              juce::SystemClipboard::copyTextToClipboard (e.toString());
+              p.pasteStateFromClipboard();
+          } },
+    };
+
+    for (const auto& route : routes)
+    {
+        if (juce::String (route.name) == "clipboard" && ! hasClipboard)
+            continue; // the system clipboard needs a display
+
+        for (const auto& bad : badValues)
+        {
+            SCOPED_TRACE (juce::String (route.name) + ", every value " + bad.text);
+            OndrelProcessor processor;
+            juce::XmlElement element ("Ondrel_SETTINGS");
+            for (auto* parameter : processor.getParameters())
+                element.setAttribute (parameter->getName (50).removeCharacters (" "), bad.text);
+
+            route.load (processor, element);
+
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            const auto savedElement = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+            ASSERT_NE (savedElement, nullptr);
+
+            for (auto* parameter : processor.getParameters())
+            {
+                const auto name = parameter->getName (50);
+                if (route.presetMode && name == "Bypass")
+                    continue;
+
+                const auto value = parameter->getValue();
+                EXPECT_NEAR (value, bad.expected (*parameter), 1.0e-6f) << name;
+                EXPECT_EQ ((float) savedElement->getDoubleAttribute (name.removeCharacters (" ")), value) << name << " in the next save";
+            }
+        }
+    }
+}
+
 TEST (HostState, UnreadableBlobsChangeNothing)
 {
     const juce::String bigText = juce::String::repeatedString ("x", 1 << 20);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -45,7 +46,6 @@ TEST (ModulatedDelay, FullDepthSweepsWithinTheBaseDelay)
         float longestDelay;
     };
 
-    // At 200 kHz the sweep reaches past the 400-sample ring and the read wraps around it.
     const Case cases[] = { { 44100.0, 3.0f + 88.0f }, { 200000.0, 3.0f + 400.0f } };
 
     for (const auto& c : cases)
@@ -72,5 +72,37 @@ TEST (ModulatedDelay, FullDepthSweepsWithinTheBaseDelay)
         EXPECT_GE (shortest, 3.0f);
         EXPECT_LE (longest, c.longestDelay);
         EXPECT_GT (longest, c.longestDelay - 1.0f);
+    }
+}
+
+TEST (ModulatedDelay, SweepReadsTheSampleItsDelayNamesAtEveryRate)
+{
+    // The history holds the longest sweep at any rate, so the output is always the input from
+    // the present delay ago, never a newer sample found by wrapping round a short history.
+    for (const auto rate : { 44100.0, 192000.0, 384000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        ModulatedDelay delay;
+        delay.wander.setSeed (3);
+        delay.setMix (1.0f);
+        delay.prepare (rate);
+
+        const auto cyclesPerSample = 200.0 / rate;
+        const auto input = sine ((int) rate / 5, cyclesPerSample);
+        float largestError = 0.0f;
+
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            float left = input[n], right = input[n];
+            delay.processBlock (&left, &right, 1);
+            if (n < 1000)
+                continue;
+
+            // Catmull-Rom on a slow sine is accurate to far better than this.
+            const auto expected = (float) std::sin (6.283185307179586 * cyclesPerSample * ((double) n - delay.currentDelay));
+            largestError = std::max (largestError, std::abs (left - expected));
+        }
+
+        EXPECT_LT (largestError, 1.0e-3f);
     }
 }
