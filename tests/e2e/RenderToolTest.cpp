@@ -261,6 +261,7 @@ TEST_F (RenderToolTest, BadInputFailsWithOneLineAndLeavesNoOutput)
         { "block size not a number", { in, out, "--block", "512x" }, true },
         { "missing state file", { in, out, "--state", folder.getChildFile ("none.bin").getFullPathName() }, true },
         { "state file that is no state", { in, out, "--state", notAudio.getFullPathName() }, true },
+        { "host bypass at a negative time", { in, out, "--host-bypass", "-1" }, true },
     };
 
     for (const auto& badCase : cases)
@@ -444,6 +445,46 @@ TEST_F (RenderToolTest, FullChainAsAHostHearsIt)
         SCOPED_TRACE ("the defaults change the signal audibly");
         const auto [output, latency] = render ({});
         EXPECT_GT (largestDifference (output, input, 0, 0), 0.05f);
+    }
+}
+
+TEST_F (RenderToolTest, BypassKeepsTheLatencyTheHostCompensates)
+{
+    // With 4x oversampling the host is told a latency and delays everything else by it; a
+    // bypassed plug-in must stay that late, whether "Bypass" or the host's own bypass.
+    const auto inputFile = writeSineFile ("in.wav", 2, 24000, 48000.0);
+    const auto input = readAll (inputFile);
+    const auto outputFile = folder.getChildFile ("out.wav");
+    const auto preset = folder.getChildFile ("os4.tvp");
+    preset.replaceWithText ("<?xml version=\"1.0\"?>\n<Ondrel_SETTINGS Oversample=\"4\"/>\n");
+
+    const struct
+    {
+        const char* description;
+        juce::StringArray arguments;
+        int checkFrom; // once the 20 ms fade is over
+    } cases[] = {
+        { "Bypass switch", { "--set", "Bypass=off" }, 2048 },
+        { "host bypass from the start", { "--host-bypass", "0" }, 2048 },
+        { "host bypass switched on half way", { "--host-bypass", "0.25" }, 12000 + 2048 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        outputFile.deleteFile();
+        juce::StringArray arguments { "--float", "--state", preset.getFullPathName() };
+        arguments.addArray (c.arguments);
+        arguments.add (inputFile.getFullPathName());
+        arguments.add (outputFile.getFullPathName());
+
+        const auto result = runTool (arguments);
+        ASSERT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
+        const auto latency = reportedLatency (result.stderrLines);
+        EXPECT_GT (latency, 0);
+
+        // Bypassed, the output is the input itself (24-bit in, float out), only later.
+        EXPECT_LT (largestDifference (readAll (outputFile), input, latency, c.checkFrom), 1.0e-6f);
     }
 }
 

@@ -149,7 +149,9 @@ int renderFile (const render::RenderOptions& options)
     }
 
     const auto tailSamples = (juce::int64) std::llround (options.tailSeconds * sampleRate);
-    render::RenderJob job (plugin, *reader, *writer, options.blockSize, tailSamples);
+    const auto hostBypassFrom = options.hostBypassSeconds < 0.0 ? (juce::int64) -1
+                                                                : (juce::int64) std::llround (options.hostBypassSeconds * sampleRate);
+    render::RenderJob job (plugin, *reader, *writer, options.blockSize, tailSamples, hostBypassFrom);
     const auto renderError = job.runWhileDispatchingMessages();
     plugin.releaseResources();
     writer.reset();

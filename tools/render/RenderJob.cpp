@@ -15,13 +15,15 @@ RenderJob::RenderJob (juce::AudioPluginInstance& instance,
                       juce::AudioFormatReader& fileReader,
                       juce::AudioFormatWriter& fileWriter,
                       int samplesPerBlock,
-                      juce::int64 silenceAfterInput)
+                      juce::int64 silenceAfterInput,
+                      juce::int64 hostBypassFromSample)
     : juce::Thread ("ondrel-render audio"),
       plugin (instance),
       reader (fileReader),
       writer (fileWriter),
       blockSize (samplesPerBlock),
       tailSamples (silenceAfterInput),
+      hostBypassFrom (hostBypassFromSample),
       inputChannels (instance.getTotalNumInputChannels()),
       outputChannels (instance.getTotalNumOutputChannels()),
       fileBuffer ((int) fileReader.numChannels, samplesPerBlock)
@@ -103,7 +105,11 @@ void RenderJob::run()
         }
 
         midi.clear();
-        plugin.processBlock (processBuffer, midi);
+        // A host's bypass button: the host calls the bypassed variant from the block it is on.
+        if (hostBypassFrom >= 0 && position >= hostBypassFrom)
+            plugin.processBlockBypassed (processBuffer, midi);
+        else
+            plugin.processBlock (processBuffer, midi);
 
         if (! writer.writeFromAudioSampleBuffer (processBuffer, 0, numSamples))
         {

@@ -16,7 +16,8 @@ public:
                juce::AudioFormatReader& reader,
                juce::AudioFormatWriter& writer,
                int blockSize,
-               juce::int64 tailSamples);
+               juce::int64 tailSamples,
+               juce::int64 hostBypassFromSample = -1);
 
     /** Starts the thread, runs the message thread's dispatch loop until the thread is done
         and returns an error text, empty on success. Call on the message thread. */
@@ -36,6 +37,7 @@ private:
     juce::AudioFormatWriter& writer;
     const int blockSize;
     const juce::int64 tailSamples;
+    const juce::int64 hostBypassFrom;
     const int inputChannels;
     const int outputChannels;
 

@@ -146,6 +146,20 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
             }
             options.tailSeconds = *seconds;
         }
+        else if (argument == "--host-bypass")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return result;
+
+            const auto seconds = parseWholeNumber (*value);
+            if (! seconds || *seconds < 0.0)
+            {
+                result.error = "--host-bypass needs a time in seconds from 0, not \"" + *value + "\"";
+                return result;
+            }
+            options.hostBypassSeconds = *seconds;
+        }
         else if (argument.startsWith ("-") && argument != "-")
         {
             result.error = "unknown option " + argument + " (see --help)";
@@ -198,6 +212,9 @@ juce::String usageText()
            "  --state FILE       load a saved state blob or a preset file (XML) first\n"
            "  --save-state FILE  write the plug-in's state blob after rendering\n"
            "  --tail SECONDS     silence processed after the input (default 0)\n"
+           "  --host-bypass SECONDS\n"
+           "                     from this time on, render through the host's own bypass, as a\n"
+           "                     DAW's bypass button does (default: never)\n"
            "  --float            write 32-bit float samples (default 24-bit)\n"
            "  --list             print every parameter: index, name, ID, value and text\n"
            "  --help             show this text\n"

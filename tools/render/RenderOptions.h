@@ -33,6 +33,8 @@ struct RenderOptions
     std::vector<ParameterSetting> parameterSettings;
     int blockSize = 512;
     double tailSeconds = 0.0;
+    /** From this time into the file on, the host's own bypass is on; negative: never. */
+    double hostBypassSeconds = -1.0;
     SampleFormat sampleFormat = SampleFormat::pcm24;
     bool listParameters = false;
     bool showHelp = false;
