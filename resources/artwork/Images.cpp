@@ -26,8 +26,8 @@ std::vector<ImageSpec> allImages()
     using D = Direction;
     return {
         // Panel film strips and images (stored at twice the design size).
-        { "leftReel", 340, 340, 129, "left reel animation, 170 x 170 at (255, 108); frames 0-127 loop", paintLeftReel, 48 },
-        { "rightReel", 324, 324, 129, "right reel animation, 162 x 162 at (527, 110); frames 0-127 loop", paintRightReel, 48 },
+        { "leftReel", 340, 340, 129, "left reel animation, 170 x 170 at (255, 108); frames 0-127 loop", paintLeftReel, 32 },
+        { "rightReel", 324, 324, 129, "right reel animation, 162 x 162 at (527, 110); frames 0-127 loop", paintRightReel, 32 },
         { "blackKnob", 162, 162, 129, "black knobs, 81 x 81 (Hiss, Motor, Input, Output, Mix, RecStop Speed); frame 64 points up", paintBlackKnob },
         { "lightKnob", 162, 162, 129, "ivory knobs, 81 x 81 (Wow Flutter, Drops, Clicks, TiltEQ, Echo Time/Feedback/Level); frame 64 points up", paintLightKnob },
         { "background", 1900, 1338, 1, "window background, 950 x 669; opaque", paintBackground },

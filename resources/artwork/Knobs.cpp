@@ -32,8 +32,9 @@ juce::Path flutedOutline (juce::Point<float> centre, float radius, int flutes, f
     for (int i = 0; i <= steps; ++i)
     {
         const float t = juce::MathConstants<float>::twoPi * float (i) / float (steps);
-        const float wave = 0.5f + 0.5f * std::cos (float (flutes) * t);
-        const float r = radius - depth * std::pow (wave, 3.0f);
+        // Rounded ridges with narrow grooves between them, like moulded grip flutes.
+        const float wave = std::abs (std::cos (0.5f * float (flutes) * t));
+        const float r = radius - depth * (1.0f - std::pow (wave, 0.35f));
         const auto point = polar (centre, r, t + angle);
         if (i == 0)
             p.startNewSubPath (point);
@@ -70,7 +71,7 @@ void paintCap (juce::Image& image, juce::Point<float> c, float sideRadius, float
                 { sideRadius * 0.05f, sideRadius * 0.10f }, sideRadius * 0.12f, 0.75f);
 
     // Fluted side wall: lit from the top left, dark toward the bottom right.
-    const auto side = flutedOutline (c, sideRadius, flutes, sideRadius * 0.045f, angle);
+    const auto side = flutedOutline (c, sideRadius, flutes, sideRadius * 0.05f, angle);
     const auto light = lightDirection();
     juce::ColourGradient wall (lit (style.side, 0.35f), c + light * sideRadius, lit (style.side, -0.55f),
                                c - light * sideRadius, false);
@@ -148,7 +149,7 @@ void paintSkirtedKnob (juce::Image& image, int frame, const CapStyle& style)
     g.setColour (juce::Colour (0xff151210));
     g.fillPath (skirtMark);
 
-    paintCap (image, c, size * 0.335f, size * 0.262f, 24, style, angle);
+    paintCap (image, c, size * 0.335f, size * 0.262f, 30, style, angle);
 }
 } // namespace
 

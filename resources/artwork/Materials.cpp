@@ -135,25 +135,6 @@ void softShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> 
     }
 }
 
-void addGrain (juce::Image& image, std::uint32_t seed, float strength)
-{
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            auto& p = row[x];
-            const int a = p.getAlpha();
-            if (a == 0)
-                continue;
-            const int delta = juce::roundToInt (hashNoise (x, y, seed) * strength * float (a));
-            auto channel = [&] (int v) { return std::uint8_t (juce::jlimit (0, a, v + delta)); };
-            p.setARGB (std::uint8_t (a), channel (p.getRed()), channel (p.getGreen()), channel (p.getBlue()));
-        }
-    }
-}
-
 juce::Colour spunMetal (juce::Colour base, float radius, float angle, float sheen, std::uint32_t seed, float ringGrain)
 {
     // Lathe marks reflect the light in two opposite sectors, on the line toward the light.

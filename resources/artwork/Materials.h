@@ -34,9 +34,6 @@ void shadeInside (juce::Image& image, const juce::Path& area, const std::functio
 /** A soft shadow of a path: drawn in passes spreading outward, darkest at the shape. */
 void softShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float spread, float opacity);
 
-/** Adds luminance grain to every pixel that is not transparent (premultiplied-safe). */
-void addGrain (juce::Image& image, std::uint32_t seed, float strength);
-
 /** Spun (lathe-turned) metal: bright and dark sectors that stay with the light, plus fine rings. */
 juce::Colour spunMetal (juce::Colour base, float radius, float angle, float sheen, std::uint32_t seed, float ringGrain = 0.06f);
 

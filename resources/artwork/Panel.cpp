@@ -296,6 +296,31 @@ void paintTransport (juce::Graphics& g)
     g.drawRoundedRectangle (plaque.translated (0.0f, 0.7f), 9.0f, 0.8f);
 }
 
+/** The maker's enamel badge on the deck between the spools. */
+void paintMakersBadge (juce::Graphics& g)
+{
+    const juce::Rectangle<float> badge (440, 138, 72, 22);
+    juce::Path outline;
+    outline.addRoundedRectangle (badge, 11.0f);
+    softShadow (g, outline, { 0.6f, 1.2f }, 1.5f, 0.8f);
+    juce::ColourGradient rim (juce::Colour (0xffe6e9ec), 0, badge.getY(), juce::Colour (0xff5c6064), 0, badge.getBottom(), false);
+    g.setGradientFill (rim);
+    g.fillPath (outline);
+    const auto enamel = badge.reduced (2.0f);
+    juce::ColourGradient fill (juce::Colour (0xff6b1e19), 0, enamel.getY(), juce::Colour (0xff3e0f0c), 0, enamel.getBottom(), false);
+    g.setGradientFill (fill);
+    g.fillRoundedRectangle (enamel, 9.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.16f));
+    g.fillRoundedRectangle (enamel.getX() + 4.0f, enamel.getY() + 1.0f, enamel.getWidth() - 8.0f, enamel.getHeight() * 0.4f, 5.0f);
+    g.setFont (openSans (10.5f, true).withExtraKerningFactor (0.22f));
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawText ("TERVALO", enamel.translated (0.8f, 1.3f), juce::Justification::centred);
+    g.setColour (juce::Colour (0xffe9dcb6));
+    g.drawText ("TERVALO", enamel.translated (0.8f, 0.5f), juce::Justification::centred);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (badge, 11.0f, 0.6f);
+}
+
 void paintSpeakerGrille (juce::Graphics& g)
 {
     const juce::Rectangle<float> grille (30, 222, 188, 122);
@@ -351,6 +376,7 @@ void paintBackground (juce::Image& image, int)
     juce::Random random (1961);
     paintPlateScrews (g, random);
     paintTransport (g);
+    paintMakersBadge (g);
     paintSpeakerGrille (g);
 
     for (const auto& caption : layout::captions)
@@ -360,6 +386,5 @@ void paintBackground (juce::Image& image, int)
         paintKnobScale (g, { knob.centreX(), knob.centreY() }, 37.6f, 2.6f, 3.6f, 1.2f);
     paintKnobScale (g, { layout::outputTrim.centreX(), layout::outputTrim.centreY() }, 20.8f, 1.8f, 2.6f, 1.0f);
 
-    addGrain (image, 77, 0.012f);
 }
 } // namespace artwork
