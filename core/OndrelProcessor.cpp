@@ -144,6 +144,17 @@ void OndrelProcessor::createParameters()
     params.routing = toggle ("Routing", false, { "Clean", "Dirty" });
 }
 
+void OndrelProcessor::setRandomSeed (juce::int64 seed) noexcept
+{
+    wireEngine.setRandomSeed (seed);
+    echo.setRandomSeed (seed);
+    drops.setRandomSeed (seed);
+    stopDelay.wander.setSeed (seed);
+    modulationLfo.setSeed (seed);
+    motorPlayer.setSeed (seed);
+    musicPlayer.setSeed (seed);
+}
+
 juce::AudioProcessorEditor* OndrelProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);

@@ -90,6 +90,12 @@ public:
 
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
 
+    /** Tests fix every random source of the sound with one seed: the LFOs of the wire, the
+        echo, the drops and the stop delay, and the loop players' start positions. Each unit
+        then draws what it would have drawn had the instance been made in that millisecond of
+        the clock. The product keeps its clock seeds. */
+    void setRandomSeed (juce::int64 seed) noexcept;
+
     //==============================================================================
     struct Parameters
     {

@@ -1,6 +1,7 @@
 #include "dsp/AudioFFT.h"
 
 #include "dsp/FloatFFT.h"
+#include "dsp/ReferencePrecision.h"
 
 #include <cmath>
 #include <utility>
@@ -453,6 +454,9 @@ std::unique_ptr<AudioFFTImpl> createFFT()
 {
     // Four to five times faster than the double transform at the convolvers' sizes, and within
     // a few float steps of it (FloatFFT states the bound).
+    if (usesReferencePrecision())
+        return std::make_unique<OouraFFT>();
+
     return std::make_unique<FloatFFT>();
 }
 } // namespace kestrin::details

@@ -60,7 +60,8 @@ private:
     int lowBits = 0;
 };
 
-/** A new transform for a user that owns it through the interface: the single-precision one. */
+/** A new transform for a user that owns it through the interface: the single-precision one,
+    or the double one under reference precision. */
 std::unique_ptr<AudioFFTImpl> createFFT();
 
 /** Bins of the spectrum of n real samples. */

@@ -21,5 +21,6 @@ cmake --build "$build_dir" -j "$(nproc)" --target ondrel-tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The end-to-end tests load the plug-in into a separate host process; they run in the normal build.
-xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_brief=1 --gtest_filter="$filter-RenderTool*"
+# The end-to-end tests load the plug-in into a separate host process, and the golden renders
+# compare the optimised build's sound; both run in the normal build.
+xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_brief=1 --gtest_filter="$filter-RenderTool*:GoldenRender*"
