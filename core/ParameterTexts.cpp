@@ -72,8 +72,9 @@ juce::String echoTimeText (float v, bool syncOn)
 
 float echoTimeFromText (const juce::String& text, bool syncOn)
 {
+    // The top of the knob reads "1.0sec", so a number of seconds counts as 1000 ms here too.
     if (! syncOn)
-        return (readNumber (text) - 1.0f) * 0.001001001f;
+        return (millisecondsFromText (text) - 1.0f) * 0.001001001f;
 
     auto index = defaultDivision;
     for (int i = 0; i < numDivisions; ++i)

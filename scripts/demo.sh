@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Ondrel in Release, installs the VST3 bundle into ~/.vst3, makes a short spoken demo
-# file and renders it through the installed plug-in with ondrel-render (default parameters).
+# Builds Ondrel in Release, installs the VST3 bundle into ~/.vst3 and the CLAP plug-in into
+# ~/.clap, makes a short spoken demo file and renders it through the installed VST3 with
+# ondrel-render (default parameters).
 #
 # ONDREL_BUILD_DIR (default build-release) and ONDREL_BUILD_JOBS (default: all cores) change
 # where and how wide the build runs.
@@ -13,6 +14,7 @@ build_dir="${ONDREL_BUILD_DIR:-build-release}"
 jobs="${ONDREL_BUILD_JOBS:-$(nproc)}"
 demo_dir="$root/demo"
 installed_bundle="$HOME/.vst3/Ondrel.vst3"
+installed_clap="$HOME/.clap/Ondrel.clap"
 demo_in="$demo_dir/ondrel-demo-in.wav"
 demo_out="$demo_dir/ondrel-demo-out.wav"
 
@@ -21,7 +23,7 @@ scripts/install-deps.sh
 
 echo "== Release build in $build_dir"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DONDREL_BUILD_TESTS=OFF
-cmake --build "$build_dir" --target Ondrel_VST3 ondrel-render -j"$jobs"
+cmake --build "$build_dir" --target Ondrel_VST3 Ondrel_CLAP ondrel-render -j"$jobs"
 
 built_bundle="$build_dir/formats/Ondrel_artefacts/Release/VST3/Ondrel.vst3"
 if [ ! -d "$built_bundle" ]; then
@@ -36,6 +38,18 @@ echo "== Installing $built_bundle into $HOME/.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$installed_bundle"
 cp -R "$built_bundle" "$installed_bundle"
+
+built_clap="$build_dir/formats/Ondrel_artefacts/Release/CLAP/Ondrel.clap"
+if [ ! -f "$built_clap" ]; then
+  echo "demo: the build produced no Ondrel.clap" >&2
+  exit 1
+fi
+
+echo "== Installing $built_clap into $HOME/.clap"
+mkdir -p "$HOME/.clap"
+# A new file rather than an overwrite, so a host that has the old one loaded keeps its copy.
+cp "$built_clap" "$installed_clap.new"
+mv -f "$installed_clap.new" "$installed_clap"
 
 echo "== Making the demo input"
 mkdir -p "$demo_dir"
@@ -52,3 +66,4 @@ echo "== Rendering through the installed plug-in"
 echo
 echo "Demo input:  $demo_in"
 echo "Demo result: $demo_out"
+echo "Installed:   $installed_bundle and $installed_clap"

@@ -214,6 +214,8 @@ TEST (ParameterTexts, TimesBothWays)
     EXPECT_EQ (parameterTexts::echoTimeText (0.25f, false), "250ms");
     EXPECT_EQ (parameterTexts::echoTimeText (1.0f, false), "1.0sec");
     EXPECT_NEAR (parameterTexts::echoTimeFromText ("500", false), 0.4995f, 1.0e-6f);
+    EXPECT_EQ (parameterTexts::echoTimeText (parameterTexts::echoTimeFromText ("1.0sec", false), false), "1.0sec");
+    EXPECT_NEAR (parameterTexts::echoTimeFromText ("0.25 s", false), 0.249249f, 1.0e-6f);
 
     EXPECT_EQ (parameterTexts::recStopSpeedText (0.5f), "2.50sec");
     EXPECT_FLOAT_EQ (parameterTexts::recStopSpeedFromText ("2.5"), 0.5f);

@@ -1,0 +1,105 @@
+// The extensions the plug-in offers, as the C records a host asks for by id. Each call only
+// finds the instance and hands over; nothing may leave a call as an exception.
+
+#include "formats/clap/ClapPlugin.h"
+
+#include <cstring>
+
+namespace kestrin::clap
+{
+namespace
+{
+    ClapPlugin& instance (const clap_plugin_t* plugin) noexcept
+    {
+        return ClapPlugin::from (plugin);
+    }
+
+    const clap_plugin_audio_ports_t audioPortsExtension {
+        [] (const clap_plugin_t* plugin, bool isInput) -> uint32_t
+        {
+            return instance (plugin).audioPortCount (isInput);
+        },
+        [] (const clap_plugin_t* plugin, uint32_t index, bool isInput, clap_audio_port_info_t* info) -> bool
+        {
+            try { return instance (plugin).audioPortInfo (index, isInput, info); }
+            catch (...) { return false; }
+        }
+    };
+
+    const clap_plugin_params_t paramsExtension {
+        [] (const clap_plugin_t* plugin) -> uint32_t
+        {
+            return instance (plugin).getParameterList().count();
+        },
+        [] (const clap_plugin_t* plugin, uint32_t index, clap_param_info_t* info) -> bool
+        {
+            if (info == nullptr)
+                return false;
+            try { return instance (plugin).getParameterList().getInfo (index, *info); }
+            catch (...) { return false; }
+        },
+        [] (const clap_plugin_t* plugin, clap_id id, double* value) -> bool
+        {
+            return value != nullptr && instance (plugin).getParameterList().getValue (id, *value);
+        },
+        [] (const clap_plugin_t* plugin, clap_id id, double value, char* display, uint32_t size) -> bool
+        {
+            try { return instance (plugin).getParameterList().valueToText (id, value, display, size); }
+            catch (...) { return false; }
+        },
+        [] (const clap_plugin_t* plugin, clap_id id, const char* display, double* value) -> bool
+        {
+            if (value == nullptr)
+                return false;
+            try { return instance (plugin).getParameterList().textToValue (id, display, *value); }
+            catch (...) { return false; }
+        },
+        [] (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out)
+        {
+            instance (plugin).flushParameters (in, out);
+        }
+    };
+
+    const clap_plugin_state_t stateExtension {
+        [] (const clap_plugin_t* plugin, const clap_ostream_t* stream) -> bool
+        {
+            try { return instance (plugin).saveState (stream); }
+            catch (...) { return false; }
+        },
+        [] (const clap_plugin_t* plugin, const clap_istream_t* stream) -> bool
+        {
+            try { return instance (plugin).loadState (stream); }
+            catch (...) { return false; }
+        }
+    };
+
+    const clap_plugin_latency_t latencyExtension {
+        [] (const clap_plugin_t* plugin) -> uint32_t
+        {
+            return instance (plugin).getLatency();
+        }
+    };
+
+    bool is (const char* id, const char* wanted) noexcept
+    {
+        return std::strcmp (id, wanted) == 0;
+    }
+} // namespace
+
+const void* ClapPlugin::getExtension (const char* id) const noexcept
+{
+    // Before init there is no processor to speak for.
+    if (id == nullptr || processor == nullptr)
+        return nullptr;
+
+    if (is (id, CLAP_EXT_AUDIO_PORTS))
+        return &audioPortsExtension;
+    if (is (id, CLAP_EXT_PARAMS))
+        return &paramsExtension;
+    if (is (id, CLAP_EXT_STATE))
+        return &stateExtension;
+    if (is (id, CLAP_EXT_LATENCY))
+        return &latencyExtension;
+    return nullptr;
+}
+} // namespace kestrin::clap

@@ -1,0 +1,82 @@
+#include "formats/clap/ClapStateStreams.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace kestrin::clap
+{
+namespace
+{
+    // The magic number that JUCE's copyXmlToBinary writes ahead of the text.
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    constexpr size_t headerSize = 8;
+} // namespace
+
+bool writeWholeBlock (const clap_ostream_t* stream, const juce::MemoryBlock& block)
+{
+    if (stream == nullptr || stream->write == nullptr)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (block.getData());
+    const auto total = block.getSize();
+    size_t written = 0;
+
+    while (written < total)
+    {
+        const auto remaining = static_cast<uint64_t> (total - written);
+        const auto result = stream->write (stream, bytes + written, remaining);
+
+        // An error, or a stream that takes nothing (and never will), or one that claims more.
+        if (result <= 0 || static_cast<uint64_t> (result) > remaining)
+            return false;
+
+        written += static_cast<size_t> (result);
+    }
+
+    return true;
+}
+
+std::optional<juce::MemoryBlock> readWholeStream (const clap_istream_t* stream, size_t sizeLimit)
+{
+    if (stream == nullptr || stream->read == nullptr)
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+    char chunk[4096];
+
+    for (;;)
+    {
+        const auto result = stream->read (stream, chunk, sizeof (chunk));
+
+        if (result == 0)
+            return block;
+
+        if (result < 0 || static_cast<uint64_t> (result) > sizeof (chunk) || block.getSize() + static_cast<size_t> (result) > sizeLimit)
+            return std::nullopt;
+
+        block.append (chunk, static_cast<size_t> (result));
+    }
+}
+
+juce::String stateTagOf (const juce::MemoryBlock& blob)
+{
+    if (blob.getSize() <= headerSize || blob.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return {};
+
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+        return {};
+
+    // The text and its terminating zero must all be there; a cut blob is not a state.
+    const auto textLength = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (textLength == 0 || textLength > blob.getSize() - headerSize - 1 || bytes[headerSize + textLength] != 0)
+        return {};
+
+    const auto element = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+    return element != nullptr ? element->getTagName() : juce::String();
+}
+
+bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag)
+{
+    return expectedTag.isNotEmpty() && stateTagOf (blob) == expectedTag;
+}
+} // namespace kestrin::clap

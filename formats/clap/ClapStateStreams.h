@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+#include "formats/clap/ClapHeaders.h"
+
+namespace kestrin::clap
+{
+/** Writes the whole block through a host stream that may take only a few bytes per call.
+    False when the stream reports an error or stops taking bytes. */
+bool writeWholeBlock (const clap_ostream_t* stream, const juce::MemoryBlock& block);
+
+/** Reads a host stream to its end, whatever it hands over per call. Nothing when the stream
+    reports an error, hands over more than asked, or runs past the size limit. */
+std::optional<juce::MemoryBlock> readWholeStream (const clap_istream_t* stream, size_t sizeLimit);
+
+/** True when the blob is a complete state of the kind the processor writes: JUCE's binary XML
+    wrapping (magic number, text length, text, terminating zero) around an element with the
+    expected tag. Anything else (empty, cut short, foreign) is not loaded at all. */
+bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag);
+
+/** The tag of the element inside a state blob, or an empty text. */
+juce::String stateTagOf (const juce::MemoryBlock& blob);
+} // namespace kestrin::clap

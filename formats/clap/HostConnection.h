@@ -1,0 +1,45 @@
+#pragma once
+
+#include <thread>
+
+#include "formats/clap/ClapHeaders.h"
+
+namespace kestrin::clap
+{
+/** The host and the extensions it offers. A host may offer none of them, and an extension may
+    leave a function out, so every call checks first and does nothing when it cannot be made. */
+class HostConnection
+{
+public:
+    explicit HostConnection (const clap_host_t* hostRecord) noexcept : host (hostRecord) {}
+
+    /** Main thread, from the plug-in's init: asks the host for its extensions (the host's
+        callbacks may not be used while the plug-in is being created). */
+    void queryExtensions() noexcept;
+
+    bool isMainThread() const noexcept;
+
+    // Any thread.
+    void requestRestart() const noexcept;
+    void requestCallback() const noexcept;
+    /** Not from the audio thread. */
+    void requestParameterFlush() const noexcept;
+
+    // Main thread.
+    void latencyChanged() const noexcept;
+    void rescanParameters (clap_param_rescan_flags flags) const noexcept;
+    void markStateDirty() const noexcept;
+
+    const clap_host_t* const host;
+
+private:
+    template <typename Extension>
+    const Extension* extension (const char* id) const noexcept;
+
+    const clap_host_params_t* params = nullptr;
+    const clap_host_latency_t* latency = nullptr;
+    const clap_host_state_t* state = nullptr;
+    const clap_host_thread_check_t* threadCheck = nullptr;
+    std::thread::id mainThread;
+};
+} // namespace kestrin::clap
