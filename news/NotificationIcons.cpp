@@ -23,13 +23,9 @@ juce::String embeddedSvg (Kind kind)
     return data != nullptr && size > 0 ? juce::String::fromUTF8 (data, size) : juce::String();
 }
 
-std::unique_ptr<juce::Drawable> create (Kind kind, const SvgSource& source)
+std::unique_ptr<juce::Drawable> create (Kind kind)
 {
-    const auto svgText = source != nullptr ? source (kind) : embeddedSvg (kind);
-    if (svgText.isEmpty())
-        return nullptr;
-
-    if (const auto svg = juce::parseXML (svgText))
+    if (const auto svg = juce::parseXML (embeddedSvg (kind)))
         return juce::Drawable::createFromSVG (*svg);
 
     return nullptr;

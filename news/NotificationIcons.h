@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 namespace kestrin
@@ -23,11 +22,10 @@ namespace notificationicons
     /** The icon for a category (keywords compared ignoring case; download wins). */
     Kind kindFor (const juce::String& category);
 
-    /** Where the SVG text of an icon comes from; by default the embedded artwork. */
-    using SvgSource = std::function<juce::String (Kind)>;
+    /** The icon's embedded SVG text. */
     juce::String embeddedSvg (Kind kind);
 
     /** The icon as a drawable, or null when its artwork is missing or unreadable. */
-    std::unique_ptr<juce::Drawable> create (Kind kind, const SvgSource& source);
+    std::unique_ptr<juce::Drawable> create (Kind kind);
 } // namespace notificationicons
 } // namespace kestrin

@@ -17,7 +17,7 @@ void NotificationList::addEntry (const juce::String& title, const juce::String& 
 
     const auto count = rows.size();
     row->setBounds (0, rowHeight * (count - 1), getWidth(), rowHeight);
-    row->setContent (title, text, link, category, iconSource);
+    row->setContent (title, text, link, category);
     setBounds (0, 0, getWidth(), rowHeight * count);
 
     if (count > 1)
@@ -30,7 +30,7 @@ void NotificationList::clearEntries()
 }
 
 void NotificationList::NotificationEntry::setContent (const juce::String& title, const juce::String& text, const juce::String& newLink,
-                                                      const juce::String& category, const notificationicons::SvgSource& iconSource)
+                                                      const juce::String& category)
 {
     content.clear();
     content.append (title + "\n", juce::Font (rowFontHeight, juce::Font::bold), rowTextColour);
@@ -44,7 +44,7 @@ void NotificationList::NotificationEntry::setContent (const juce::String& title,
     if (icon != nullptr)
         removeChildComponent (icon.get());
 
-    icon = notificationicons::create (notificationicons::kindFor (category), iconSource);
+    icon = notificationicons::create (notificationicons::kindFor (category));
 
     if (icon != nullptr)
     {

@@ -20,7 +20,7 @@ public:
         ~NotificationEntry() override = default;
 
         void setContent (const juce::String& title, const juce::String& text, const juce::String& link,
-                         const juce::String& category, const notificationicons::SvgSource& iconSource);
+                         const juce::String& category);
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
@@ -48,9 +48,6 @@ public:
 
     int getNumRows() const noexcept { return rows.size(); }
     NotificationEntry* getRow (int index) const noexcept { return rows[index]; }
-
-    /** Where the rows' icon artwork comes from; tests may give their own. */
-    notificationicons::SvgSource iconSource;
 
 private:
     juce::OwnedArray<NotificationEntry> rows;

@@ -36,21 +36,12 @@ juce::MouseEvent pressOn (juce::Component& component, juce::Point<float> positio
              &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false };
 }
 
-/** Small icons of our own, so the rows have artwork whatever the embedded set holds. */
-juce::String fixtureSvg (icons::Kind kind)
-{
-    const auto viewBox = kind == icons::Kind::download ? "0 0 512 512" : kind == icons::Kind::face ? "0 0 496 512" : "0 0 576 512";
-    return juce::String ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"") + viewBox
-           + "\"><rect x=\"0\" y=\"0\" width=\"496\" height=\"512\" fill=\"#000\"/></svg>";
-}
-
 /** The plug-in window's notification window, laid out under the top bar's anchor. */
 struct WindowFixture
 {
     WindowFixture()
     {
         window.setSize (950, 669);
-        window.getList().iconSource = fixtureSvg;
         window.setAnchor (874, 17);
     }
 
@@ -123,7 +114,11 @@ TEST (NotificationWindow, PanelViewportAndScrollBarFollowTheNumberOfRows)
     {
         juce::Graphics g (screenshot);
         g.fillAll (juce::Colour (0xff5a6a5a));
-        fixture.show (3);
+        window.clearNotifications();
+        window.addNotification ("New Version Available: v.1.3.0", "Log in to your account to download the new version.", "https://www.tervalo.com/account/?source=pni", "update notify");
+        window.addNotification ("All is quiet.", "There is nothing new. Ondrel is up to date today.", "#", "smiley");
+        window.addNotification ("Notifications are off.", "Turn news on in the options menu to see what is new here.", "#", "system");
+        window.showNotifications();
         window.setAlpha (1.0f);
         window.paintEntireComponent (g, true);
     }
@@ -175,7 +170,6 @@ TEST (NotificationWindow, RowsOpenOnlyWebLinksAndShowTheHandOnlyThen)
 
     NotificationList list;
     list.setSize (282, 0);
-    list.iconSource = fixtureSvg;
 
     for (const auto& row : table)
     {
@@ -197,7 +191,7 @@ TEST (NotificationWindow, RowsOpenOnlyWebLinksAndShowTheHandOnlyThen)
     opener = browser;
 }
 
-TEST (NotificationWindow, TheCategoryPicksTheIconWhichFitsItsCorner)
+TEST (NotificationWindow, TheCategoryPicksTheIconWhichFitsItsCornerInTheTextColour)
 {
     struct Row
     {
@@ -212,28 +206,35 @@ TEST (NotificationWindow, TheCategoryPicksTheIconWhichFitsItsCorner)
         { "news", icons::Kind::paper },
         { "", icons::Kind::paper },
     };
-    for (const auto& row : table)
-        EXPECT_EQ (icons::kindFor (row.category), row.kind) << row.category;
 
     NotificationList list;
     list.setSize (282, 0);
-    list.iconSource = fixtureSvg;
-    list.addEntry ("Title", "Text", "#", "news");
 
-    const auto* icon = list.getRow (0)->getIcon();
-    ASSERT_NE (icon, nullptr);
-    const auto placed = icon->getDrawableBounds().transformedBy (icon->getTransform());
-    EXPECT_TRUE (juce::Rectangle<float> (4.9f, 4.9f, 15.2f, 15.2f).contains (placed));
-    EXPECT_NEAR (juce::jmax (placed.getWidth(), placed.getHeight()), 15.0f, 0.01f);
-}
-
-TEST (NotificationWindow, TheEmbeddedIconsExist)
-{
-    for (const auto kind : { icons::Kind::download, icons::Kind::face, icons::Kind::paper })
+    for (const auto& row : table)
     {
-        if (icons::embeddedSvg (kind).isEmpty())
-            GTEST_SKIP() << "the news icons are not embedded yet";
-        EXPECT_NE (icons::create (kind, nullptr), nullptr);
+        SCOPED_TRACE (row.category);
+        EXPECT_EQ (icons::kindFor (row.category), row.kind);
+
+        list.clearEntries();
+        list.addEntry ("", "", "#", row.category);
+        const auto* icon = list.getRow (0)->getIcon();
+        ASSERT_NE (icon, nullptr);
+
+        const auto placed = icon->getDrawableBounds().transformedBy (icon->getTransform());
+        EXPECT_TRUE (juce::Rectangle<float> (4.9f, 4.9f, 15.2f, 15.2f).contains (placed));
+        EXPECT_NEAR (juce::jmax (placed.getWidth(), placed.getHeight()), 15.0f, 0.01f);
+
+        // The black artwork is drawn in the row's text colour.
+        const auto image = snapshot (*list.getRow (0));
+        int inkPixels = 0;
+        for (int y = 5; y < 20; ++y)
+            for (int x = 5; x < 20; ++x)
+                if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() == 0xff)
+                {
+                    ++inkPixels;
+                    EXPECT_EQ (pixel.getARGB(), 0xff202020u);
+                }
+        EXPECT_GT (inkPixels, 10);
     }
 }
 
@@ -245,7 +246,6 @@ TEST (NotificationWindow, AHoveredRowIsHighlightedAndTheLastRowHasNoSeparator)
     NotificationList list;
     list.setLookAndFeel (&lookAndFeel);
     list.setSize (282, 0);
-    list.iconSource = fixtureSvg;
     list.addEntry ("First", "", "#", "news");
     list.addEntry ("Second", "", "#", "news");
 
