@@ -1,0 +1,273 @@
+#include "editor/SharedData.h"
+
+#include "editor/EmbeddedArt.h"
+
+#include <array>
+#include <cmath>
+
+const std::vector<EditorImages::Entry>& EditorImages::entries()
+{
+    static const std::vector<Entry> table {
+        { &EditorImages::background, "background_png", 1 },
+        { &EditorImages::leftReel, "leftReel_png", 129 },
+        { &EditorImages::rightReel, "rightReel_png", 129 },
+        { &EditorImages::blackKnob, "blackKnob_png", 129 },
+        { &EditorImages::lightKnob, "lightKnob_png", 129 },
+        { &EditorImages::nakedKnob, "nakedKnob_png", 129 },
+        { &EditorImages::valve, "valve_png", 20 },
+        { &EditorImages::switchLeft, "switchLeft_png", 1 },
+        { &EditorImages::switchRight, "switchRight_png", 1 },
+        { &EditorImages::switchUp, "switchUp_png", 1 },
+        { &EditorImages::switchDown, "switchDown_png", 1 },
+        { &EditorImages::switchLeft2, "switchLeft2_png", 1 },
+        { &EditorImages::switchRight2, "switchRight2_png", 1 },
+        { &EditorImages::switchUp2, "switchUp2_png", 1 },
+        { &EditorImages::switchDown2, "switchDown2_png", 1 },
+        { &EditorImages::syncOff, "syncOff_png", 1 },
+        { &EditorImages::syncOn, "syncOn_png", 1 },
+        { &EditorImages::redLedOff, "redLedOff_png", 1 },
+        { &EditorImages::redLedOn, "redLedOn_png", 1 },
+        { &EditorImages::greenLedOff, "greenLedOff_png", 1 },
+        { &EditorImages::greenLedOn, "greenLedOn_png", 1 },
+        { &EditorImages::toggleLeft, "toggleLeft_png", 1 },
+        { &EditorImages::toggleRight, "toggleRight_png", 1 },
+        { &EditorImages::envelopeEditOff, "envelopeEditOff_png", 1 },
+        { &EditorImages::envelopeEditOn, "envelopeEditOn_png", 1 },
+        { &EditorImages::sticker, "sticker_png", 1 },
+        { &EditorImages::shadowKnob, "shadowKnob_png", 1 },
+    };
+    return table;
+}
+
+//==============================================================================
+SharedData::SharedData()
+    : juce::Thread (juce::String ("Ondrel") + "GraphicUpdate")
+{
+}
+
+SharedData::~SharedData()
+{
+    // The rebuild gives up between images, and a completion waiting for the message-manager
+    // lock gives up too, so this wait cannot deadlock against the message thread.
+    signalThreadShouldExit();
+    stopThread (-1);
+}
+
+std::shared_ptr<SharedData> SharedData::getInstance()
+{
+    static juce::SpinLock instanceLock;
+    static std::weak_ptr<SharedData> instance;
+
+    const juce::SpinLock::ScopedLockType lock (instanceLock);
+    if (auto existing = instance.lock())
+        return existing;
+
+    auto created = std::make_shared<SharedData>();
+    instance = created;
+    return created;
+}
+
+EditorImages SharedData::getImages()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        if (imagesBuilt)
+            return images;
+    }
+
+    {
+        const juce::ScopedLock building (buildLock);
+        bool built;
+        {
+            const juce::SpinLock::ScopedLockType lock (imagesLock);
+            built = imagesBuilt;
+        }
+
+        if (! built)
+        {
+            EditorImages fresh;
+            buildImages (fresh, getBrightness(), getContrast());
+            swapIn (fresh, getBrightness(), getContrast());
+        }
+    }
+
+    const juce::SpinLock::ScopedLockType lock (imagesLock);
+    return images;
+}
+
+void SharedData::setBrightnessContrast (float newBrightness, float newContrast, std::function<void()> completion)
+{
+    if (completion)
+    {
+        bool startWorker = false;
+        {
+            const juce::ScopedLock lock (requestLock);
+            brightness = newBrightness;
+            contrast = newContrast;
+            pendingCompletions.push_back (std::move (completion));
+            passPending = true;
+            startWorker = ! workerBusy;
+            workerBusy = true;
+        }
+
+        if (startWorker)
+        {
+            // A worker that found no more work may still be on its way out.
+            waitForThreadToExit (-1);
+            startThread (juce::Thread::Priority::normal);
+        }
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        brightness = newBrightness;
+        contrast = newContrast;
+    }
+
+    bool needsBuild;
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        const auto sameValues = builtBrightness == newBrightness && builtContrast == newContrast;
+        needsBuild = imagesBuilt && ! sameValues;
+    }
+
+    if (needsBuild)
+        rebuild (newBrightness, newContrast, {});
+}
+
+float SharedData::getBrightness() const
+{
+    const juce::ScopedLock lock (requestLock);
+    return brightness;
+}
+
+float SharedData::getContrast() const
+{
+    const juce::ScopedLock lock (requestLock);
+    return contrast;
+}
+
+int SharedData::getCompletedPasses() const
+{
+    const juce::ScopedLock lock (requestLock);
+    return completedPasses;
+}
+
+void SharedData::run()
+{
+    float passBrightness = 0.0f, passContrast = 0.0f;
+    std::vector<std::function<void()>> completions;
+
+    while (takeRequest (passBrightness, passContrast, completions))
+    {
+        if (! rebuild (passBrightness, passContrast, [this] { return threadShouldExit(); }))
+            break;
+
+        for (auto& completion : completions)
+        {
+            if (threadShouldExit())
+                break;
+            completion();
+        }
+
+        completions.clear();
+        const juce::ScopedLock lock (requestLock);
+        ++completedPasses;
+    }
+
+    const juce::ScopedLock lock (requestLock);
+    workerBusy = false;
+}
+
+bool SharedData::takeRequest (float& passBrightness, float& passContrast, std::vector<std::function<void()>>& completions)
+{
+    const juce::ScopedLock lock (requestLock);
+    if (! passPending || threadShouldExit())
+        return false;
+
+    passPending = false;
+    passBrightness = brightness;
+    passContrast = contrast;
+    completions.swap (pendingCompletions);
+    return true;
+}
+
+bool SharedData::rebuild (float newBrightness, float newContrast, const std::function<bool()>& shouldStop)
+{
+    const juce::ScopedLock building (buildLock);
+    EditorImages fresh;
+    if (! buildImages (fresh, newBrightness, newContrast, shouldStop))
+        return false;
+
+    swapIn (fresh, newBrightness, newContrast);
+    return true;
+}
+
+void SharedData::swapIn (EditorImages& fresh, float newBrightness, float newContrast)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        std::swap (images, fresh);
+        imagesBuilt = true;
+        builtBrightness = newBrightness;
+        builtContrast = newContrast;
+    }
+    // `fresh` now holds the old set; it is released here, outside the lock.
+}
+
+//==============================================================================
+bool SharedData::buildImages (EditorImages& result, float newBrightness, float newContrast,
+                              const std::function<bool()>& shouldStop)
+{
+    // A NaN compares unequal to 0 and so counts as an adjustment, as any other value would.
+    const auto adjust = ! (newBrightness == 0.0f) || ! (newContrast == 0.0f);
+
+    for (const auto& entry : EditorImages::entries())
+    {
+        if (shouldStop && shouldStop())
+            return false;
+
+        const auto file = embeddedArt::find (entry.resourceName);
+        auto image = file.size > 0 ? juce::ImageFileFormat::loadFrom (file.data, file.size) : juce::Image();
+        jassert (image.isValid());
+
+        result.*entry.member = adjust ? adjustImage (image, newBrightness, newContrast) : image;
+    }
+
+    return true;
+}
+
+juce::Image SharedData::adjustImage (const juce::Image& source, float newBrightness, float newContrast)
+{
+    if (! source.isValid())
+        return {};
+
+    const auto factor = 259.0f * (100.0f * newContrast + 255.0f) / (255.0f * (259.0f - 100.0f * newContrast));
+    const auto offset = 128.0f * newBrightness;
+
+    // The mapping depends on the channel value alone, so it is worked out once per value.
+    std::array<juce::uint8, 256> channelMap {};
+    for (int c = 0; c < 256; ++c)
+    {
+        const auto v = ((float) c - 128.0f) * factor + 128.0f + offset;
+        channelMap[(size_t) c] = (! (v > 0.0f)) ? 0 : (v > 255.0f ? 255 : (juce::uint8) (int) v);
+    }
+
+    auto copy = source.createCopy();
+    juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readWrite);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        for (int x = 0; x < pixels.width; ++x)
+        {
+            const auto colour = pixels.getPixelColour (x, y);
+            pixels.setPixelColour (x, y, juce::Colour (channelMap[colour.getRed()],
+                                                       channelMap[colour.getGreen()],
+                                                       channelMap[colour.getBlue()],
+                                                       colour.getAlpha()));
+        }
+    }
+
+    return copy;
+}
