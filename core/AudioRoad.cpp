@@ -196,6 +196,8 @@ void OndrelProcessor::processHostBuffer (juce::AudioBuffer<float>& buffer, bool 
         juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         processHostBlock (piece, numInputs, numOutputs);
     }
+
+    meterLevel.store (meter.getLevel(), std::memory_order_relaxed);
 }
 
 void OndrelProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs)

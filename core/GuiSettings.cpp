@@ -38,6 +38,10 @@ void OndrelProcessor::loadGuiSettings()
     brightness = clampImageAdjustment (settings.getProductDouble (settingsKeys::brightness, 0.0));
     contrast = clampImageAdjustment (settings.getProductDouble (settingsKeys::contrast, 0.0));
 
+    // The shared images take the saved adjustment now (they are decoded with it on first use).
+    if (brightness != 0.0f || contrast != 0.0f)
+        sharedData->setBrightnessContrast (brightness, contrast, {});
+
     animationEnabled = settings.getProductBool (settingsKeys::animation, true);
     clearOnHostPlayback = settings.getProductBool (settingsKeys::clearOnHostPlayback, true);
     clearOnHostReset = settings.getProductBool (settingsKeys::clearOnHostReset, false);
@@ -46,19 +50,19 @@ void OndrelProcessor::loadGuiSettings()
     tapeStopEnabled = settings.getProductBool (settingsKeys::tapeStop, true);
     startStopOnOutput = settings.getProductBool (settingsKeys::startStopOnOutput, false);
 
-    tapeStartStop.startEnabled = tapeStartEnabled;
-    tapeStartStop.stopEnabled = tapeStopEnabled;
-    echo.doppler = doppler;
+    tapeStartStop.startEnabled = tapeStartEnabled.load();
+    tapeStartStop.stopEnabled = tapeStopEnabled.load();
+    echo.doppler = doppler.load();
     // Not a saved setting, but the echo must start with the flag the state will save.
-    echo.levelPost = echoLevelPost;
+    echo.levelPost = echoLevelPost.load();
 }
 
 bool OndrelProcessor::saveGuiSettings()
 {
     settings.loadProduct();
     settings.setProductDouble (settingsKeys::uiScale, clampScale (uiScale));
-    settings.setProductDouble (settingsKeys::brightness, brightness);
-    settings.setProductDouble (settingsKeys::contrast, contrast);
+    settings.setProductDouble (settingsKeys::brightness, brightness.load());
+    settings.setProductDouble (settingsKeys::contrast, contrast.load());
 
     settings.setProductInt (settingsKeys::animation, animationEnabled ? 1 : 0);
     settings.setProductInt (settingsKeys::clearOnHostPlayback, clearOnHostPlayback ? 1 : 0);

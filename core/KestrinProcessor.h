@@ -43,12 +43,14 @@ public:
     /** Replaces the lock list and its text, which is the list joined with "|". */
     void setLocks (const juce::StringArray& names, const juce::String& text);
 
-    bool bypassed = false;
+    // Written on the audio thread, read by the editor's refresh tick.
+    std::atomic<bool> bypassed { false };
     BypassCrossfade crossfade;
 
-    double uiScale = 1.0;
-    float brightness = 0.0f;
-    float contrast = 0.0f;
+    // Editor preferences: the editor writes them on the message thread.
+    std::atomic<double> uiScale { 1.0 };
+    std::atomic<float> brightness { 0.0f };
+    std::atomic<float> contrast { 0.0f };
 
     double sampleRate = 44100.0;
     int blockSize = 256;
@@ -61,8 +63,8 @@ public:
     std::atomic<bool> parametersChanged { false };
 
     int editorRefreshMs = 55;
-    bool swapMouseButtons = false;
-    bool accelerateGui = false;
+    std::atomic<bool> swapMouseButtons { false };
+    std::atomic<bool> accelerateGui { false };
 
     SettingsStore settings;
     juce::Random random;

@@ -2,6 +2,7 @@
 
 #include "core/InitPreset.h"
 #include "core/ParameterTexts.h"
+#include "editor/OndrelEditor.h"
 
 #include "OndrelBinaryData.h"
 
@@ -21,6 +22,8 @@ OndrelProcessor::OndrelProcessor()
 {
     latencyRing.clear();
 
+    sharedData = SharedData::getInstance();
+
     setPresetName (initpreset::presetText);
     setBypassed (false);
     loadGuiSettings();
@@ -38,6 +41,8 @@ OndrelProcessor::OndrelProcessor()
         tiltFilters[i].updateCoefficients();
         tiltFilters[i].setFrequency (tiltFrequencies[i]);
     }
+
+    lookAndFeel = std::make_unique<kestrin::KestrinLookAndFeel> (getName());
 
     applyFixedDspSetup();
     createParameters();
@@ -157,7 +162,7 @@ void OndrelProcessor::setRandomSeed (juce::int64 seed) noexcept
 
 juce::AudioProcessorEditor* OndrelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OndrelEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

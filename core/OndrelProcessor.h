@@ -23,6 +23,8 @@
 #include "dsp/WireEcho.h"
 #include "dsp/WireEngine.h"
 #include "news/PluginNotifications.h"
+#include "editor/KestrinLookAndFeel.h"
+#include "editor/SharedData.h"
 
 /** The product's processor: owns the sound-engine units, the 28 host parameters, the option
     flags, the oversamplers and the latency compensation. It only wires the units together;
@@ -95,6 +97,8 @@ public:
         then draws what it would have drawn had the instance been made in that millisecond of
         the clock. The product keeps its clock seeds. */
     void setRandomSeed (juce::int64 seed) noexcept;
+    /** The level meter's reading at the end of the last block, for the editor. */
+    float getMeterLevel() const noexcept { return meterLevel.load (std::memory_order_relaxed); }
 
     //==============================================================================
     struct Parameters
@@ -132,7 +136,7 @@ public:
     Parameters params;
     // The same 28 parameters, for the audio thread's once-per-block smoother update.
     std::vector<kestrin::SmoothedParameter*> smoothedParameters;
-    bool animationEnabled = true;
+    std::atomic<bool> animationEnabled { true };
 
     WireEngine wireEngine;
     WireEcho echo;
@@ -152,17 +156,17 @@ public:
     kestrin::Playback musicPlayer;
     EnvelopeFollower meter;
 
-    // Option flags: the editor's options menu changes them; the audio thread reads them at
-    // its next block.
-    bool tapeStartEnabled = true;
-    bool tapeStopEnabled = true;
-    bool startStopOnOutput = false;
+    // Option flags: the editor's options menu changes them on the message thread; the audio
+    // thread reads them at its next block. The two internal flags belong to the audio thread.
+    std::atomic<bool> tapeStartEnabled { true };
+    std::atomic<bool> tapeStopEnabled { true };
+    std::atomic<bool> startStopOnOutput { false };
     bool clearPending = false;
     bool transportStopped = false;
-    bool clearOnHostPlayback = true;
-    bool clearOnHostReset = false;
-    bool doppler = true;
-    bool echoLevelPost = false;
+    std::atomic<bool> clearOnHostPlayback { true };
+    std::atomic<bool> clearOnHostReset { false };
+    std::atomic<bool> doppler { true };
+    std::atomic<bool> echoLevelPost { false };
 
     EnvelopeFollower noiseEnvelope;
 
@@ -177,8 +181,13 @@ public:
 
     // "ondrl" names this product on the news server.
     kestrin::PluginNotifications notifications { "ondrl" };
+    std::unique_ptr<kestrin::KestrinLookAndFeel> lookAndFeel;
+    // Released first at destruction: the images go with the last processor of the process.
+    std::shared_ptr<SharedData> sharedData;
 
 private:
+    std::atomic<float> meterLevel { 0.0f };
+
     bool isStateElement (const juce::XmlElement& element) const;
     void createParameters();
     void loadGuiSettings();

@@ -154,7 +154,7 @@ void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool pr
         }
 
         echoLevelPost = element->getBoolAttribute ("EchoLevelPost", true);
-        echo.levelPost = echoLevelPost;
+        echo.levelPost = echoLevelPost.load();
         setOversampling (element->getIntAttribute ("Oversample", 1));
 
         if (presetMode)

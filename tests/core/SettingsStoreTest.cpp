@@ -85,9 +85,9 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     writeProductSettings ("GuiScaling=\"3\" Brightness=\"0.9\" Contrast=\"-2\" TapeStop=\"0\" EchoDoppler=\"0\" OtherProductKey=\"x\"");
     {
         OndrelProcessor processor;
-        EXPECT_EQ (processor.uiScale, 2.0);
-        EXPECT_EQ (processor.brightness, 0.5f);
-        EXPECT_EQ (processor.contrast, -0.5f);
+        EXPECT_EQ (processor.uiScale.load(), 2.0);
+        EXPECT_EQ (processor.brightness.load(), 0.5f);
+        EXPECT_EQ (processor.contrast.load(), -0.5f);
         EXPECT_FALSE (processor.tapeStopEnabled);
         EXPECT_FALSE (processor.doppler);
         EXPECT_TRUE (processor.tapeStartEnabled);
@@ -103,7 +103,7 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     EXPECT_EQ (store.loadProduct()->getStringAttribute ("OtherProductKey"), "x");
 
     OndrelProcessor reloaded;
-    EXPECT_EQ (reloaded.uiScale, 0.5);
+    EXPECT_EQ (reloaded.uiScale.load(), 0.5);
     EXPECT_FALSE (reloaded.animationEnabled);
     productFile().deleteFile();
 }

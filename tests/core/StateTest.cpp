@@ -95,7 +95,7 @@ TEST (HostState, ElementCases)
 
         EXPECT_NEAR (processor.params.mix->getValue(), c.expectedMix < 0 ? 0.3f : c.expectedMix, 1.0e-6f);
         EXPECT_EQ (processor.getOversamplingFactor(), c.expectedFactor < 0 ? 4 : c.expectedFactor);
-        EXPECT_EQ (processor.echoLevelPost, c.expectedLevelPost < 0 ? false : c.expectedLevelPost == 1);
+        EXPECT_EQ (processor.echoLevelPost.load(), c.expectedLevelPost < 0 ? false : c.expectedLevelPost == 1);
         EXPECT_FALSE (processor.isSuspended());
     }
 }
@@ -375,7 +375,7 @@ TEST (Clipboard, CopyThenPasteRestoresBypassAndIgnoresLocks)
 TEST (HostState, EchoPlaysWithTheLevelFlagTheStateSaves)
 {
     OndrelProcessor processor;
-    EXPECT_EQ (processor.echo.levelPost.load(), processor.echoLevelPost) << "a fresh instance";
+    EXPECT_EQ (processor.echo.levelPost.load(), processor.echoLevelPost.load()) << "a fresh instance";
 
     setState (processor, blobFromXml ("<Ondrel_SETTINGS/>"));
     EXPECT_TRUE (processor.echoLevelPost);
