@@ -17,5 +17,5 @@ Data find (const char* resourceName);
 
 constexpr auto regularFont = "OpenSansRegular_ttf";
 constexpr auto boldFont = "OpenSansBold_ttf";
-constexpr auto cornerIcon = "cornerResizer_svg";
+constexpr auto cornerIcon = "cornerIcon_svg";
 } // namespace embeddedArt

@@ -10,6 +10,8 @@ juce::Typeface::Ptr loadTypeface (const char* resourceName)
 {
     const auto data = embeddedArt::find (resourceName);
     jassert (data.size > 0);
+    if (data.size == 0)
+        return juce::Font::getDefaultTypefaceForFont (juce::Font());
     return juce::Typeface::createSystemTypefaceFor (data.data, data.size);
 }
 

@@ -1,0 +1,49 @@
+// Opens the editor in a real window (under Xvfb on a headless machine) at scale 1 and 2 and
+// writes what it shows to build/screenshots/, so a person can look at the panel.
+
+#include <gtest/gtest.h>
+
+#include "support/EditorFixture.h"
+#include "support/MessageLoop.h"
+
+namespace
+{
+juce::File screenshotFolder()
+{
+    return juce::File (ONDREL_SCREENSHOT_DIR);
+}
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    screenshotFolder().createDirectory();
+    const auto file = screenshotFolder().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+}
+} // namespace
+
+TEST (EditorScreenshot, DesignSizeAtScaleOneAndTwo)
+{
+    for (const auto scale : { 1, 2 })
+    {
+        testsupport::EditorFixture fixture (scale);
+        auto& editor = *fixture.editor;
+        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.setVisible (true);
+        testsupport::runMessageLoopFor (300);
+
+        ASSERT_NE (editor.getPeer(), nullptr);
+        EXPECT_EQ (editor.getWidth(), 950 * scale);
+        EXPECT_EQ (editor.getHeight(), 669 * scale);
+
+        const auto shot = editor.createComponentSnapshot (editor.getLocalBounds());
+        EXPECT_EQ (shot.getWidth(), 950 * scale);
+        EXPECT_EQ (shot.getHeight(), 669 * scale);
+        EXPECT_GT (testsupport::countColours (shot), 8) << "not blank";
+
+        writePng (shot, "editor-scale-" + juce::String (scale) + ".png");
+        editor.removeFromDesktop();
+    }
+}
