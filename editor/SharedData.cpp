@@ -1,9 +1,35 @@
 #include "editor/SharedData.h"
 
 #include "editor/EmbeddedArt.h"
+#include "editor/PaletteImageDecoder.h"
 
 #include <array>
 #include <cmath>
+
+namespace
+{
+using ChannelMap = std::array<juce::uint8, 256>;
+
+/** The adjustment depends on the channel value alone, so it is worked out once per value. */
+ChannelMap makeChannelMap (float brightness, float contrast)
+{
+    const auto factor = 259.0f * (100.0f * contrast + 255.0f) / (255.0f * (259.0f - 100.0f * contrast));
+    const auto offset = 128.0f * brightness;
+
+    ChannelMap map {};
+    for (int c = 0; c < 256; ++c)
+    {
+        const auto v = ((float) c - 128.0f) * factor + 128.0f + offset;
+        map[(size_t) c] = ! (v > 0.0f) ? 0 : (v > 255.0f ? 255 : (juce::uint8) (int) v);
+    }
+    return map;
+}
+
+juce::Colour mapChannels (const ChannelMap& map, juce::Colour colour)
+{
+    return juce::Colour (map[colour.getRed()], map[colour.getGreen()], map[colour.getBlue()], colour.getAlpha());
+}
+} // namespace
 
 const std::vector<EditorImages::Entry>& EditorImages::entries()
 {
@@ -222,6 +248,13 @@ bool SharedData::buildImages (EditorImages& result, float newBrightness, float n
 {
     // A NaN compares unequal to 0 and so counts as an adjustment, as any other value would.
     const auto adjust = ! (newBrightness == 0.0f) || ! (newContrast == 0.0f);
+    const auto channelMap = makeChannelMap (newBrightness, newContrast);
+
+    // Palette images are recoloured through their colour table, which gives each pixel what
+    // adjustImage gives it, without visiting the pixels twice.
+    paletteImageDecoder::Recolour recolour;
+    if (adjust)
+        recolour = [&channelMap] (juce::Colour colour) { return mapChannels (channelMap, colour); };
 
     for (const auto& entry : EditorImages::entries())
     {
@@ -229,10 +262,8 @@ bool SharedData::buildImages (EditorImages& result, float newBrightness, float n
             return false;
 
         const auto file = embeddedArt::find (entry.resourceName);
-        auto image = file.size > 0 ? juce::ImageFileFormat::loadFrom (file.data, file.size) : juce::Image();
-        jassert (image.isValid());
-
-        result.*entry.member = adjust ? adjustImage (image, newBrightness, newContrast) : image;
+        result.*entry.member = paletteImageDecoder::decode (file.data, file.size, recolour);
+        jassert ((result.*entry.member).isValid());
     }
 
     return true;
@@ -243,31 +274,13 @@ juce::Image SharedData::adjustImage (const juce::Image& source, float newBrightn
     if (! source.isValid())
         return {};
 
-    const auto factor = 259.0f * (100.0f * newContrast + 255.0f) / (255.0f * (259.0f - 100.0f * newContrast));
-    const auto offset = 128.0f * newBrightness;
-
-    // The mapping depends on the channel value alone, so it is worked out once per value.
-    std::array<juce::uint8, 256> channelMap {};
-    for (int c = 0; c < 256; ++c)
-    {
-        const auto v = ((float) c - 128.0f) * factor + 128.0f + offset;
-        channelMap[(size_t) c] = (! (v > 0.0f)) ? 0 : (v > 255.0f ? 255 : (juce::uint8) (int) v);
-    }
-
+    const auto channelMap = makeChannelMap (newBrightness, newContrast);
     auto copy = source.createCopy();
     juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readWrite);
 
     for (int y = 0; y < pixels.height; ++y)
-    {
         for (int x = 0; x < pixels.width; ++x)
-        {
-            const auto colour = pixels.getPixelColour (x, y);
-            pixels.setPixelColour (x, y, juce::Colour (channelMap[colour.getRed()],
-                                                       channelMap[colour.getGreen()],
-                                                       channelMap[colour.getBlue()],
-                                                       colour.getAlpha()));
-        }
-    }
+            pixels.setPixelColour (x, y, mapChannels (channelMap, pixels.getPixelColour (x, y)));
 
     return copy;
 }

@@ -30,7 +30,7 @@ TEST (EditorScreenshot, DesignSizeAtScaleOneAndTwo)
     {
         testsupport::EditorFixture fixture (scale);
         auto& editor = *fixture.editor;
-        editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor.addToDesktop (0);
         editor.setVisible (true);
         testsupport::runMessageLoopFor (300);
 

@@ -113,8 +113,11 @@ TEST (KestrinLookAndFeel, HighlightedInactiveMenuItemKeepsItsPanel)
     {
         lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
     });
-    EXPECT_EQ (separator.getPixelAt (100, 5).getAlpha(), 76);
-    EXPECT_EQ (separator.getPixelAt (100, 3).getAlpha(), 0);
+    const auto lineRow = juce::roundToInt (0.5f * 10.0f - 0.5f);
+    EXPECT_EQ (separator.getPixelAt (100, lineRow).getAlpha(), 76) << "0x202020 at alpha 0.3";
+    EXPECT_EQ (separator.getPixelAt (100, lineRow - 1).getAlpha(), 0);
+    EXPECT_EQ (separator.getPixelAt (100, lineRow + 1).getAlpha(), 0);
+    EXPECT_EQ (separator.getPixelAt (3, lineRow).getAlpha(), 0) << "inset by 5";
 }
 
 TEST (KestrinLookAndFeel, ButtonBackgroundNeedsMoreThanOnePixel)

@@ -109,6 +109,8 @@ TEST (PluginWindow, ReelTimersFollowTheTapeState)
     auto& processor = *fixture.processor;
     auto& window = fixture.window();
     processor.prepareToPlay (48000.0, 256);
+    // The first block lands on the requested state without a movement.
+    ASSERT_TRUE (processUntilTapeState (processor, TapeStartStop::running));
 
     processor.params.echoBypass->setValue (1.0f);
     processor.params.echoTime->setValue (0.5f);
@@ -163,7 +165,6 @@ TEST (PluginWindow, MeterFrameFollowsTheLevel)
     EXPECT_EQ (window.meterKnob.getBounds(), juce::Rectangle<int> (366, 324, 218, 59));
 
     processor.prepareToPlay (48000.0, 256);
-    processor.params.bypass->setValue (0.0f);
     window.timerCallback (Timer::refreshTimer);
     EXPECT_EQ (window.meterKnob.getCurrentFrameIndex(), 0) << "silence";
 

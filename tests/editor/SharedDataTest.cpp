@@ -7,6 +7,8 @@
 #include "editor/SharedData.h"
 #include "support/MessageLoop.h"
 
+#include "OndrelBinaryData.h"
+
 namespace
 {
 juce::Image twoByTwo (juce::Colour a, juce::Colour b, juce::Colour c, juce::Colour d)
@@ -170,4 +172,48 @@ TEST (SharedData, DeletedDuringARebuildStopsWithoutWaitingForItsCompletion)
         juce::Thread::sleep (50);
     }
     EXPECT_FALSE (completionGotTheLock.load());
+}
+
+TEST (SharedData, EveryImageDecodesAsJuceDecodesItAndRecoloursAsAdjustImageDoes)
+{
+    EditorImages plain, adjusted;
+    ASSERT_TRUE (SharedData::buildImages (plain, 0.0f, 0.0f));
+    ASSERT_TRUE (SharedData::buildImages (adjusted, 0.25f, -0.3f));
+
+    for (const auto& entry : EditorImages::entries())
+    {
+        const auto& image = plain.*entry.member;
+        ASSERT_TRUE (image.isValid()) << entry.resourceName;
+        EXPECT_EQ (image.getHeight() % entry.frames, 0) << entry.resourceName;
+
+        int size = 0;
+        const auto* data = OndrelBinaryData::getNamedResource (entry.resourceName, size);
+        const auto reference = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+        ASSERT_EQ (image.getBounds(), reference.getBounds()) << entry.resourceName;
+        EXPECT_EQ (image.getFormat(), reference.getFormat()) << entry.resourceName;
+
+        const auto expected = SharedData::adjustImage (image, 0.25f, -0.3f);
+        const juce::Image::BitmapData ours (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData juces (reference, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData wanted (expected, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData recoloured (adjusted.*entry.member, juce::Image::BitmapData::readOnly);
+
+        // Every 7th row keeps the check quick on the tall film strips.
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                ASSERT_EQ (ours.getPixelColour (x, y), juces.getPixelColour (x, y)) << entry.resourceName << " " << x << "," << y;
+                const auto want = wanted.getPixelColour (x, y);
+                const auto got = recoloured.getPixelColour (x, y);
+                // Translucent pixels are recoloured before premultiplication here, and after an
+                // unpremultiply there; reading either back unpremultiplies once more. Each of
+                // those loses up to 255 / alpha steps of a channel.
+                const auto alpha = (int) want.getAlpha();
+                const auto tolerance = alpha == 255 ? 0 : 3 + 2 * 255 / juce::jmax (1, alpha);
+                ASSERT_NEAR (got.getRed(), want.getRed(), tolerance) << entry.resourceName << " " << x << "," << y;
+                ASSERT_NEAR (got.getGreen(), want.getGreen(), tolerance) << entry.resourceName;
+                ASSERT_NEAR (got.getBlue(), want.getBlue(), tolerance) << entry.resourceName;
+                ASSERT_EQ (got.getAlpha(), want.getAlpha()) << entry.resourceName;
+            }
+    }
 }

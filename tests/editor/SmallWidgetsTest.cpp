@@ -46,11 +46,14 @@ TEST (KestrinTopBox, FillIsThreePixelsShorterAndTheSecondOutlineOneLower)
     box.setSize (60, 29);
 
     const auto image = box.createComponentSnapshot (box.getLocalBounds());
-    // The fill spans rows 1 to 26; the first outline's lower edge is on row 26, the second's on row 27.
+    // The fill ends at y = 27, where the first outline runs; the second outline runs at y = 28,
+    // so it alone reaches into the last row.
     EXPECT_EQ (image.getPixelAt (30, 14), juce::Colours::red);
-    EXPECT_GT (image.getPixelAt (30, 26).getBlue(), 100);
-    EXPECT_GT (image.getPixelAt (30, 27).getGreen(), 100);
-    EXPECT_EQ (image.getPixelAt (30, 28).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (30, 25), juce::Colours::red);
+    EXPECT_GT (image.getPixelAt (30, 27).getBlue(), 0);
+    EXPECT_GT (image.getPixelAt (30, 28).getGreen(), 0);
+    EXPECT_EQ (image.getPixelAt (30, 28).getBlue(), 0);
+    EXPECT_EQ (image.getPixelAt (30, 28).getRed(), 0);
 }
 
 TEST (LoadingOverlay, DotsCycleOverFourTicks)

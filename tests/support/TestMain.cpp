@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/BareXServer.h"
 #include "support/TestEnvironment.h"
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     testsupport::useFreshHomeFolder();
+    testsupport::prepareBareXServer();
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();
     testsupport::removeHomeFolder();
