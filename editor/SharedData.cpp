@@ -190,6 +190,13 @@ void SharedData::run()
         if (! rebuild (passBrightness, passContrast, [this] { return threadShouldExit(); }))
             break;
 
+        {
+            // Counted before the completions run: a completion is how a waiting editor learns
+            // that the pass is over.
+            const juce::ScopedLock lock (requestLock);
+            ++completedPasses;
+        }
+
         for (auto& completion : completions)
         {
             if (threadShouldExit())
@@ -198,8 +205,6 @@ void SharedData::run()
         }
 
         completions.clear();
-        const juce::ScopedLock lock (requestLock);
-        ++completedPasses;
     }
 
     const juce::ScopedLock lock (requestLock);
