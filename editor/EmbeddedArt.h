@@ -18,4 +18,5 @@ Data find (const char* resourceName);
 constexpr auto regularFont = "OpenSansRegular_ttf";
 constexpr auto boldFont = "OpenSansBold_ttf";
 constexpr auto cornerIcon = "cornerIcon_svg";
+constexpr auto logo = "logo_svg";
 } // namespace embeddedArt
