@@ -1,6 +1,8 @@
 #include "editor/OndrelPluginWindow.h"
 
 #include "core/OndrelProcessor.h"
+#include "editor/EmbeddedArt.h"
+#include "editor/KestrinKnobBubbles.h"
 #include "editor/OndrelEditor.h"
 #include "editor/ReelSpeed.h"
 #include "editor/WindowLayout.h"
@@ -12,7 +14,8 @@ constexpr int loadingDotsPeriodMs = 350;
 } // namespace
 
 OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& parentEditor)
-    : processor (&owner),
+    : envelopePopup (&owner),
+      processor (&owner),
       editor (&parentEditor),
       sharedData (owner.sharedData)
 {
@@ -27,6 +30,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     setOpaque (true);
 
     images = sharedData->getImages();
+    loadTopBarImages();
     buildTopBar();
     buildControls();
 
@@ -53,32 +57,60 @@ OndrelPluginWindow::~OndrelPluginWindow()
     openGLContext.detach();
 
     juce::PopupMenu::dismissAllActiveMenus();
+
+    // Closed in the middle of a drag: the knobs go after this window's own parts, so they
+    // must not report to it any more, and the host must not keep the parameter touched.
+    for (auto* knob : knobs)
+        knob->removeListener (this);
+    for (auto* control : switches)
+        control->removeListener (this);
+    gestures.endAll();
+
     setLookAndFeel (nullptr);
 }
 
 //==============================================================================
+void OndrelPluginWindow::loadTopBarImages()
+{
+    // Indices as the top bar uses them: each button's down image, then its normal image.
+    static const char* const names[] = { "presetPreviousDown_png", "presetPreviousNormal_png", "presetNextDown_png",
+                                         "presetNextNormal_png", "presetSaveDown_png", "presetSaveNormal_png",
+                                         "presetDeleteDown_png", "presetDeleteNormal_png", "randomizerDown_png",
+                                         "randomizerNormal_png", "notificationsDown_png", "notificationsNormal_png",
+                                         "optionsDown_png", "optionsNormal_png", "bypassOn_png", "bypassOff_png" };
+    static_assert (std::size (names) == std::tuple_size<decltype (topBarImages)>::value);
+
+    for (size_t i = 0; i < topBarImages.size(); ++i)
+    {
+        const auto png = embeddedArt::find (names[i]);
+        topBarImages[i] = juce::ImageFileFormat::loadFrom (png.data, png.size);
+    }
+}
+
 void OndrelPluginWindow::buildTopBar()
 {
     knobs.clear();
+    switches.clear();
 
     addAndMakeVisible (backgroundImage);
     // Stored at twice the design size, so it is drawn at half size.
     backgroundImage.setImage (images.background, juce::RectanglePlacement::stretchToFit);
     backgroundImage.setBounds (0, 0, getWidth(), getHeight());
     backgroundImage.setInterceptsMouseClicks (false, false);
+
+    buildBypassSwitch();
 }
 
-void OndrelPluginWindow::buildControls()
+void OndrelPluginWindow::buildBypassSwitch()
 {
-    setUpDisplayStrip (reelLeft, images.leftReel, windowLayout::leftReel.frames, windowLayout::leftReel.x, windowLayout::leftReel.y);
-    reelLeft.setKnobRange (0.0, windowLayout::leftReel.frames, 1.0);
-    reelLeft.setValue (random.nextInt (windowLayout::leftReel.frames), juce::dontSendNotification);
-
-    setUpDisplayStrip (reelRight, images.rightReel, windowLayout::rightReel.frames, windowLayout::rightReel.x, windowLayout::rightReel.y);
-    reelRight.setKnobRange (0.0, windowLayout::rightReel.frames, 1.0);
-    reelRight.setValue (random.nextInt (windowLayout::rightReel.frames), juce::dontSendNotification);
-
-    setUpDisplayStrip (meterKnob, images.valve, windowLayout::meter.frames, windowLayout::meter.x, windowLayout::meter.y);
+    // First in the switch list; locked for good, so presets and the randomizer never move it.
+    switches.add (&bypassButton);
+    addAndMakeVisible (bypassButton);
+    bypassButton.setupSwitch (processor->params.bypass, topBarImages[15], topBarImages[14], 915, 14);
+    bypassButton.addListeners (this, nullptr);
+    bypassButton.makeLockExempt();
+    bypassButton.setImageScale (2);
+    bypassButton.setTitle ("Bypass");
 }
 
 void OndrelPluginWindow::setUpDisplayStrip (kestrin::KestrinKnob& knob, const juce::Image& strip, int frames, int x, int y)
@@ -127,9 +159,58 @@ void OndrelPluginWindow::refreshFromProcessor()
 {
     for (auto* knob : knobs)
         knob->refreshFromParameter();
+    for (auto* control : switches)
+        control->refreshFromParameter();
+
+    if (envelopePopup.isVisible())
+    {
+        envelopePopup.attackKnob.refreshFromParameter();
+        envelopePopup.releaseKnob.refreshFromParameter();
+    }
+
+    updateEchoTimeInterval (false);
 
     // The knob holds the level within its range, so every level of 1 / 2.1 or more is the last frame.
     meterKnob.setValue (processor->getMeterLevel() * windowLayout::meterGain, juce::dontSendNotification);
+
+    refreshLamps();
+    syncToggleButtons();
+    stepLockSync();
+}
+
+void OndrelPluginWindow::refreshLamps()
+{
+    const auto tapeState = processor->tapeStartStop.getState();
+    const auto tapeHalted = tapeState == TapeStartStop::stopped || tapeState == TapeStartStop::stopping;
+    runLamp.setToggleState (! processor->bypassed.load() && ! tapeHalted, juce::dontSendNotification);
+    funkLamp.setToggleState (processor->params.funk->getValue() >= 0.5f, juce::dontSendNotification);
+    envelopeButton.setToggleState (envelopePopup.isVisible(), juce::dontSendNotification);
+    // The notifications button joins here with the news window.
+}
+
+void OndrelPluginWindow::updateEchoTimeInterval (bool force)
+{
+    const auto synced = echoSyncSwitch.getToggleState();
+    if (synced == lastEchoSync && ! force)
+        return;
+
+    lastEchoSync = synced;
+    // Synced, the knob steps through the note divisions; free, it moves freely.
+    echoTimeKnob.setKnobRange (0.0, 1.0, synced ? panelLayout::syncedEchoTimeInterval
+                                                : 1.0 / (double) processor->params.echoTime->getNumSteps());
+}
+
+void OndrelPluginWindow::stepLockSync()
+{
+    if (lockSyncTicks < lockSyncTick - 1)
+    {
+        if (lockSyncTicks >= 0)
+            ++lockSyncTicks;
+        return;
+    }
+
+    applyProcessorLocks();
+    lockSyncTicks = -1;
 }
 
 void OndrelPluginWindow::updateReelTimers()
@@ -185,6 +266,17 @@ void OndrelPluginWindow::mouseDown (const juce::MouseEvent& event)
         auto* funk = processor->params.funk;
         funk->setValue (funk->getValue() < 0.5f ? 1.0f : 0.0f);
     }
+
+    // A click elsewhere closes any text entry and the envelope popup.
+    for (auto* knob : knobs)
+        if (knob->editValueBubble != nullptr)
+            knob->editValueBubble->startTimer (100);
+    for (auto* knob : { &envelopePopup.attackKnob, &envelopePopup.releaseKnob })
+        if (knob->editValueBubble != nullptr)
+            knob->editValueBubble->startTimer (100);
+
+    envelopePopup.setShown (false);
+    envelopeButton.setToggleState (false, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -212,6 +304,7 @@ void OndrelPluginWindow::applyImageAdjustments()
 void OndrelPluginWindow::takeRebuiltImages()
 {
     images = sharedData->getImages();
+    loadTopBarImages();
     buildTopBar();
     buildControls();
     loadingOverlay.stopTimer();
