@@ -32,15 +32,21 @@ void FadingKnobBubble::fadeIn()
 void FadingKnobBubble::fadeOut()
 {
     stopTimer();
-    if (getAlpha() > 0.0f)
-    {
-        if (isShowing())
-            animator.animateComponent (this, getBounds(), 0.0f, KestrinKnob::bubbleFadeMs, true, 1.0, 1.0);
-        else
-            setAlpha (0.0f); // nothing to fade: clear now, so the next showing fades in again
+    if (getAlpha() <= 0.0f && ! isVisible())
+        return;
 
-        setVisible (false);
+    if (isShowing() && getAlpha() > 0.0f)
+    {
+        animator.animateComponent (this, getBounds(), 0.0f, KestrinKnob::bubbleFadeMs, true, 1.0, 1.0);
     }
+    else
+    {
+        // Nothing to fade (off screen, or a fade-in that has not begun): clear it now, so the
+        // next showing fades in again.
+        animator.cancelAnimation (this, false);
+        setAlpha (0.0f);
+    }
+    setVisible (false);
 }
 
 void FadingKnobBubble::paintPanel (juce::Graphics& g, const juce::Component& colourSource) const

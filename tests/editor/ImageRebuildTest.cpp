@@ -28,6 +28,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
     auto& data = *fixture.processor->sharedData;
     const auto before = windowPixel (window, 30, 640);
     const auto passes = data.getCompletedPasses();
+    const auto children = window.getNumChildComponents();
 
     fixture.processor->brightness = 0.3f;
     window.applyImageAdjustments();
@@ -40,7 +41,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
 
     const auto after = windowPixel (window, 30, 640);
     EXPECT_GT (after.getBrightness(), before.getBrightness());
-    EXPECT_EQ (window.getNumChildComponents(), 5) << "a rebuild adds nothing twice: background, two reels, meter, overlay";
+    EXPECT_EQ (window.getNumChildComponents(), children) << "a rebuild adds nothing twice";
 }
 
 TEST (ImageRebuild, EditorClosedDuringARebuild)
