@@ -58,8 +58,7 @@ void EnvelopePopup::setUpKnob (kestrin::KestrinKnob& knob, juce::AudioProcessorP
     knob.bubbleMaxAlpha = 0.95f;
     knob.setDoubleResolution();
     // Presets and the randomizer leave the envelope alone; the menu offers "Edit Value" only.
-    knob.lockEnabled = false;
-    knob.locked = true;
+    knob.makeLockExempt();
 }
 
 void EnvelopePopup::layoutLabels()

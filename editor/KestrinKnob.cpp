@@ -126,6 +126,13 @@ void KestrinKnob::setLocked (bool shouldBeLocked)
         randomLocked = shouldBeLocked;
 }
 
+void KestrinKnob::makeLockExempt()
+{
+    lockEnabled = false;
+    locked = true;
+    updateBadge();
+}
+
 void KestrinKnob::updateBadge()
 {
     lockBadge.setVisible (lockEnabled && locked && isVisible());

@@ -63,6 +63,10 @@ public:
         with it; the badge follows. */
     void setLocked (bool shouldBeLocked);
 
+    /** No lock menu and no badge, and locked for good: presets and the randomizer pass over
+        the knob, and its menu offers "Edit Value" alone. */
+    void makeLockExempt();
+
     /** Sets the value from code and tells the listeners before returning, so the window has
         set the parameter before its next refresh tick could read the old value back. */
     void setValueAndNotifyNow (double newValue);

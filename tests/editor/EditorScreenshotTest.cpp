@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/KestrinKnobBubbles.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
 
@@ -46,4 +47,40 @@ TEST (EditorScreenshot, DesignSizeAtScaleOneAndTwo)
         writePng (shot, "editor-scale-" + juce::String (scale) + ".png");
         editor.removeFromDesktop();
     }
+}
+
+TEST (EditorScreenshot, FullPanelWithLocksABubbleAndTheEnvelopePopup)
+{
+    testsupport::EditorFixture fixture;
+    auto& editor = *fixture.editor;
+    auto& w = fixture.window();
+    auto& p = fixture.processor->params;
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+
+    // Every switch on, the knobs spread out, two locks, the popup open, a bubble over Drops.
+    for (auto* control : w.switches)
+        if (control->parameter != nullptr && control != &w.bypassButton)
+            control->parameter->setValueNotifyingHost (1.0f);
+    float value = 0.0f;
+    for (auto* knob : w.knobs)
+        knob->parameter->setValueNotifyingHost (value += 0.07f);
+    p.funk->setValue (1.0f);
+    w.hissKnob.setLocked (true);
+    w.micSwitch.lock();
+    w.envelopeButton.setToggleState (true, juce::sendNotification);
+    w.timerCallback (OndrelPluginWindow::refreshTimer);
+    w.dropsKnob.showValueBubble();
+    w.envelopePopup.attackKnob.showValueBubble();
+    testsupport::runMessageLoopFor (500);
+
+    ASSERT_NE (editor.getPeer(), nullptr);
+    ASSERT_TRUE (w.dropsKnob.valueBubble != nullptr && w.dropsKnob.valueBubble->isVisible());
+    EXPECT_TRUE (w.hissKnob.lockBadge.isShowing());
+    EXPECT_TRUE (w.envelopePopup.isShowing());
+
+    const auto shot = editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_GT (testsupport::countColours (shot), 8) << "not blank";
+    writePng (shot, "control-panel.png");
+    editor.removeFromDesktop();
 }
