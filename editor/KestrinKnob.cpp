@@ -331,7 +331,8 @@ void KestrinKnob::mouseDrag (const juce::MouseEvent& event)
             startEditBubbleTimer (150);
             showValueBubble();
         }
-        if (editValueEnabled && editValueBubble != nullptr)
+        // A drag closes the text entry at once; a Shift-click that opened it starts none.
+        if (pressStartedDrag && editValueEnabled && editValueBubble != nullptr)
             editValueBubble->fadeOut();
     }
 }

@@ -304,7 +304,6 @@ void OndrelPluginWindow::applyImageAdjustments()
 void OndrelPluginWindow::takeRebuiltImages()
 {
     images = sharedData->getImages();
-    loadTopBarImages();
     buildTopBar();
     buildControls();
     loadingOverlay.stopTimer();

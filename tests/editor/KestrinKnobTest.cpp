@@ -293,9 +293,12 @@ TEST (KestrinKnob, EditBubbleCloses)
     bubble->timerCallback();
     EXPECT_FALSE (bubble->isVisible());
 
-    // Shown again, then a drag closes it at once.
+    // Shown again; the mouse moving a little during the Shift-click leaves it open, and a
+    // drag closes it at once.
     k.press (left.withFlags (juce::ModifierKeys::shiftModifier));
+    k.dragTo ({ 41.0f, 40.0f });
     EXPECT_TRUE (bubble->isVisible());
+    k.release();
     k.press (left);
     EXPECT_EQ (bubble->getTimerInterval(), 250) << "a plain press closes it soon";
     k.dragTo ({ 50.0f, 40.0f });
