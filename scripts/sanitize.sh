@@ -23,4 +23,19 @@ export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The end-to-end tests load the plug-in into a separate host process, and the golden renders
 # compare the optimised build's sound; both run in the normal build.
-xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_brief=1 --gtest_filter="$filter-RenderTool*:GoldenRender*"
+# Sanitized tests run several times slower, so the suite is split into one shard per core; each
+# shard is its own process with its own display and temporary home.
+shards="$(nproc)"
+pids=()
+for ((shard = 0; shard < shards; ++shard)); do
+    GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+        xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_brief=1 \
+            --gtest_filter="$filter-RenderTool*:GoldenRender*" &
+    pids+=("$!")
+    sleep 1 # xvfb-run -a picks a free display; started together, two could pick the same one
+done
+failed=0
+for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+done
+exit "$failed"
