@@ -87,7 +87,7 @@ public:
 
     /** Attaches the OpenGL context to the top-level component, or detaches it. */
     void setOpenGLAttached (bool shouldBeAttached);
-    bool isOpenGLAttached() const noexcept { return openGLContext.isAttached(); }
+    bool isOpenGLAttached() const noexcept { return openGLContext.getTargetComponent() != nullptr; }
 
     /** Whether the reel images stand still although their timers run. */
     bool reelsPaused() const;

@@ -84,3 +84,42 @@ TEST (EditorScreenshot, FullPanelWithLocksABubbleAndTheEnvelopePopup)
     writePng (shot, "control-panel.png");
     editor.removeFromDesktop();
 }
+
+namespace
+{
+void setAccelerationSetting (bool on)
+{
+    SettingsStore settings;
+    settings.loadGlobal();
+    settings.setGlobalInt ("TV-AccelerateGUI", on ? 1 : 0);
+    settings.saveGlobal();
+}
+} // namespace
+
+TEST (EditorScreenshot, OpenGLWhenTheGlobalSettingAsksForIt)
+{
+    {
+        testsupport::EditorFixture plain;
+        EXPECT_FALSE (plain.window().isOpenGLAttached()) << "off unless the setting is there";
+    }
+
+    setAccelerationSetting (true);
+    {
+        testsupport::EditorFixture fixture;
+        auto& window = fixture.window();
+        EXPECT_TRUE (window.isOpenGLAttached());
+
+        // Shown in a real window, the context renders the components (Mesa's software
+        // renderer under Xvfb); closing the editor detaches it first.
+        fixture.editor->addToDesktop (0);
+        fixture.editor->setVisible (true);
+        testsupport::runMessageLoopFor (500);
+        EXPECT_TRUE (window.openGLContext.isAttached()) << "a native context exists once the window shows";
+
+        window.setOpenGLAttached (false);
+        EXPECT_FALSE (window.isOpenGLAttached());
+        window.setOpenGLAttached (true);
+        testsupport::runMessageLoopFor (200);
+    }
+    setAccelerationSetting (false);
+}
