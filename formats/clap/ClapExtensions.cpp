@@ -80,6 +80,74 @@ namespace
         }
     };
 
+    const clap_plugin_timer_support_t timerSupportExtension {
+        [] (const clap_plugin_t* plugin, clap_id timerId)
+        {
+            try { instance (plugin).onTimer (timerId); }
+            catch (...) {}
+        }
+    };
+
+    const clap_plugin_gui_t guiExtension {
+        [] (const clap_plugin_t* plugin, const char* api, bool isFloating) -> bool
+        {
+            return instance (plugin).guiIsApiSupported (api, isFloating);
+        },
+        [] (const clap_plugin_t* plugin, const char** api, bool* isFloating) -> bool
+        {
+            return instance (plugin).guiGetPreferredApi (api, isFloating);
+        },
+        [] (const clap_plugin_t* plugin, const char* api, bool isFloating) -> bool
+        {
+            try { return instance (plugin).guiCreate (api, isFloating); }
+            catch (...) { return false; }
+        },
+        [] (const clap_plugin_t* plugin)
+        {
+            instance (plugin).guiDestroy();
+        },
+        [] (const clap_plugin_t* plugin, double scale) -> bool
+        {
+            return instance (plugin).guiSetScale (scale);
+        },
+        [] (const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) -> bool
+        {
+            return instance (plugin).guiGetSize (width, height);
+        },
+        [] (const clap_plugin_t* plugin) -> bool
+        {
+            return instance (plugin).guiCanResize();
+        },
+        [] (const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints) -> bool
+        {
+            return instance (plugin).guiGetResizeHints (hints);
+        },
+        [] (const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) -> bool
+        {
+            return instance (plugin).guiAdjustSize (width, height);
+        },
+        [] (const clap_plugin_t* plugin, uint32_t width, uint32_t height) -> bool
+        {
+            return instance (plugin).guiSetSize (width, height);
+        },
+        [] (const clap_plugin_t* plugin, const clap_window_t* window) -> bool
+        {
+            try { return instance (plugin).guiSetParent (window); }
+            catch (...) { return false; }
+        },
+        // Floating windows are not offered, so there is nothing to keep above or to title.
+        [] (const clap_plugin_t*, const clap_window_t*) -> bool { return false; },
+        [] (const clap_plugin_t*, const char*) {},
+        [] (const clap_plugin_t* plugin) -> bool
+        {
+            return instance (plugin).guiShow (true);
+        },
+        [] (const clap_plugin_t* plugin) -> bool
+        {
+            return instance (plugin).guiShow (false);
+        }
+    };
+
     bool is (const char* id, const char* wanted) noexcept
     {
         return std::strcmp (id, wanted) == 0;
@@ -100,6 +168,10 @@ const void* ClapPlugin::getExtension (const char* id) const noexcept
         return &stateExtension;
     if (is (id, CLAP_EXT_LATENCY))
         return &latencyExtension;
+    if (is (id, CLAP_EXT_TIMER_SUPPORT))
+        return &timerSupportExtension;
+    if (is (id, CLAP_EXT_GUI))
+        return &guiExtension;
     return nullptr;
 }
 } // namespace kestrin::clap

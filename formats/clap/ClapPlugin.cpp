@@ -89,8 +89,11 @@ ClapPlugin::ClapPlugin (const clap_host_t* hostRecord)
 
 ClapPlugin::~ClapPlugin()
 {
-    // A host must deactivate first; one that does not still gets a clean release.
+    // A host must deactivate (and close the editor) first; one that does not still gets a
+    // clean release.
+    editorFrame.reset();
     deactivate();
+    stopMessageLoop();
 
     if (processor != nullptr)
     {
@@ -134,6 +137,7 @@ bool ClapPlugin::init()
     stateTag = stateTagOf (ownState);
 
     processor->addListener (this);
+    startMessageLoop();
     return true;
 }
 

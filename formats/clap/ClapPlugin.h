@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "formats/clap/ClapEditorFrame.h"
 #include "formats/clap/ClapHeaders.h"
 #include "formats/clap/ClapParameterList.h"
 #include "formats/clap/ClapPlayHead.h"
@@ -61,6 +63,23 @@ public:
     // latency
     std::uint32_t getLatency() const noexcept;
 
+    // timer-support: the host's timer drives JUCE's message loop on the main thread.
+    void onTimer (clap_id timerId);
+
+    // gui: the editor embedded in the host's X11 window.
+    bool guiIsApiSupported (const char* api, bool isFloating) const noexcept;
+    bool guiGetPreferredApi (const char** api, bool* isFloating) const noexcept;
+    bool guiCreate (const char* api, bool isFloating);
+    void guiDestroy();
+    bool guiSetScale (double scale);
+    bool guiGetSize (std::uint32_t* width, std::uint32_t* height) const;
+    bool guiCanResize() const;
+    bool guiGetResizeHints (clap_gui_resize_hints_t* hints) const;
+    bool guiAdjustSize (std::uint32_t* width, std::uint32_t* height) const;
+    bool guiSetSize (std::uint32_t width, std::uint32_t height);
+    bool guiSetParent (const clap_window_t* window);
+    bool guiShow (bool shouldBeVisible);
+
     juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
 
     /** The largest block the processor is prepared for; longer host blocks go through in
@@ -80,6 +99,8 @@ private:
     void runMainThreadWork() noexcept;
     void doMainThreadWork() noexcept;
     void notifyListenersOfHostChanges() noexcept;
+    void startMessageLoop() noexcept;
+    void stopMessageLoop() noexcept;
 
     // process
     struct Buffers;
@@ -98,6 +119,10 @@ private:
     // Host changes that the processor's parameter listeners (an open editor) have not heard yet.
     std::unique_ptr<std::atomic<bool>[]> changedByHost;
     juce::String stateTag;
+
+    std::optional<clap_id> messageLoopTimer;
+    std::unique_ptr<ClapEditorFrame> editorFrame;
+    double guiScale = 1.0;
 
     ClapPlayHead playHead;
     juce::AudioBuffer<float> monoBuffer;

@@ -17,6 +17,8 @@ void HostConnection::queryExtensions() noexcept
     latency = extension<clap_host_latency_t> (CLAP_EXT_LATENCY);
     state = extension<clap_host_state_t> (CLAP_EXT_STATE);
     threadCheck = extension<clap_host_thread_check_t> (CLAP_EXT_THREAD_CHECK);
+    timerSupport = extension<clap_host_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
+    gui = extension<clap_host_gui_t> (CLAP_EXT_GUI);
 }
 
 bool HostConnection::isMainThread() const noexcept
@@ -44,6 +46,23 @@ void HostConnection::requestParameterFlush() const noexcept
 {
     if (params != nullptr && params->request_flush != nullptr)
         params->request_flush (host);
+}
+
+void HostConnection::requestGuiResize (std::uint32_t width, std::uint32_t height) const noexcept
+{
+    if (gui != nullptr && gui->request_resize != nullptr)
+        gui->request_resize (host, width, height);
+}
+
+bool HostConnection::registerTimer (std::uint32_t periodMs, clap_id& timerId) const noexcept
+{
+    return hasTimers() && timerSupport->register_timer (host, periodMs, &timerId);
+}
+
+void HostConnection::unregisterTimer (clap_id timerId) const noexcept
+{
+    if (timerSupport != nullptr && timerSupport->unregister_timer != nullptr)
+        timerSupport->unregister_timer (host, timerId);
 }
 
 void HostConnection::latencyChanged() const noexcept

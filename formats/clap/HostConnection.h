@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <thread>
 
 #include "formats/clap/ClapHeaders.h"
@@ -25,7 +26,13 @@ public:
     /** Not from the audio thread. */
     void requestParameterFlush() const noexcept;
 
+    /** Any thread: asks the host to resize the editor's window. */
+    void requestGuiResize (std::uint32_t width, std::uint32_t height) const noexcept;
+
     // Main thread.
+    bool hasTimers() const noexcept { return timerSupport != nullptr && timerSupport->register_timer != nullptr; }
+    bool registerTimer (std::uint32_t periodMs, clap_id& timerId) const noexcept;
+    void unregisterTimer (clap_id timerId) const noexcept;
     void latencyChanged() const noexcept;
     void rescanParameters (clap_param_rescan_flags flags) const noexcept;
     void markStateDirty() const noexcept;
@@ -40,6 +47,8 @@ private:
     const clap_host_latency_t* latency = nullptr;
     const clap_host_state_t* state = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr;
+    const clap_host_timer_support_t* timerSupport = nullptr;
+    const clap_host_gui_t* gui = nullptr;
     std::thread::id mainThread;
 };
 } // namespace kestrin::clap

@@ -166,6 +166,12 @@ TEST (ClapPluginEvents, TheHostsOwnChangesAndStatesAreNotSentBack)
     EXPECT_TRUE (out.received.empty());
     EXPECT_FLOAT_EQ (hiss.getValue(), 0.9f);
     EXPECT_EQ (listener.values.size(), 1u);
+
+    // The host's timer, on the main thread, brings it to the editor.
+    instance.host.runTimers (instance.plugin->get());
+    ASSERT_EQ (listener.values.size(), 2u);
+    EXPECT_FLOAT_EQ (listener.values.back(), 0.9f);
+    EXPECT_TRUE (listener.onMessageThread);
     instance.plugin->deactivate();
 
     // A state the host loads is its own news.

@@ -137,6 +137,22 @@ std::vector<std::string> ClapTestHost::violations() const
     return violationList;
 }
 
+void ClapTestHost::offerNothing() noexcept
+{
+    offersParams = offersLatency = offersState = offersThreadCheck = offersAudioPorts = offersTimerSupport = offersGui = false;
+}
+
+void ClapTestHost::runTimers (const clap_plugin_t* plugin)
+{
+    const auto* timerSupport = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
+    if (timerSupport == nullptr)
+        return;
+
+    // A copy: a timer callback may register or unregister timers.
+    for (const auto timer : std::vector<Timer> (timers))
+        timerSupport->on_timer (plugin, timer.id);
+}
+
 void ClapTestHost::idle (const clap_plugin_t* plugin)
 {
     if (callbackPending.exchange (false) && plugin != nullptr)
@@ -200,8 +216,52 @@ const void* ClapTestHost::getExtension (const clap_host_t* h, const char* id)
         [] (const clap_host_t* hh, uint32_t) { of (hh).requireMainThread ("audio_ports.rescan"); }
     };
 
+    static const clap_host_timer_support_t timerSupport {
+        [] (const clap_host_t* hh, uint32_t periodMs, clap_id* timerId)
+        {
+            auto& host = of (hh);
+            host.requireMainThread ("timer_support.register_timer");
+            if (timerId == nullptr)
+                return false;
+            *timerId = host.nextTimerId++;
+            host.timers.push_back ({ *timerId, periodMs });
+            return true;
+        },
+        [] (const clap_host_t* hh, clap_id timerId)
+        {
+            auto& host = of (hh);
+            host.requireMainThread ("timer_support.unregister_timer");
+            const auto found = std::find_if (host.timers.begin(), host.timers.end(), [timerId] (const Timer& t) { return t.id == timerId; });
+            if (found == host.timers.end())
+            {
+                host.violation ("timer_support.unregister_timer for a timer it never registered");
+                return false;
+            }
+            host.timers.erase (found);
+            return true;
+        }
+    };
+
+    static const clap_host_gui_t gui {
+        [] (const clap_host_t*) {},
+        [] (const clap_host_t* hh, uint32_t width, uint32_t height)
+        {
+            auto& host = of (hh);
+            host.requireMainThread ("gui.request_resize (this host takes it on the main thread only)");
+            host.resizeRequests.emplace_back (width, height);
+            return true;
+        },
+        [] (const clap_host_t*) { return false; },
+        [] (const clap_host_t*) { return false; },
+        [] (const clap_host_t*, bool) {}
+    };
+
     if (id == nullptr)
         return nullptr;
+    if (self.offersTimerSupport && std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &timerSupport;
+    if (self.offersGui && std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &gui;
     if (self.offersParams && std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &params;
     if (self.offersLatency && std::strcmp (id, CLAP_EXT_LATENCY) == 0)
@@ -339,6 +399,8 @@ HostedPlugin::HostedPlugin (ClapTestHost& hostToUse, const clap_plugin_t* plugin
     params = static_cast<const clap_plugin_params_t*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
     state = static_cast<const clap_plugin_state_t*> (plugin->get_extension (plugin, CLAP_EXT_STATE));
     latency = static_cast<const clap_plugin_latency_t*> (plugin->get_extension (plugin, CLAP_EXT_LATENCY));
+    gui = static_cast<const clap_plugin_gui_t*> (plugin->get_extension (plugin, CLAP_EXT_GUI));
+    timerSupport = static_cast<const clap_plugin_timer_support_t*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT));
 
     if (audioPorts != nullptr)
     {

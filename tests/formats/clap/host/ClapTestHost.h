@@ -1,7 +1,8 @@
 #pragma once
 
 // A small CLAP host for tests, in plain C++ on the CLAP headers alone: it offers the params,
-// latency, state, thread-check and audio-ports extensions, checks every call a plug-in makes
+// latency, state, thread-check, audio-ports, timer-support and gui extensions, checks every
+// call a plug-in makes
 // into it against CLAP's thread rules, runs process() on an audio thread of its own, and
 // hands over streams that move only a few bytes per call.
 
@@ -13,10 +14,12 @@
 #include <clap/process.h>
 #include <clap/stream.h>
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/latency.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -81,12 +84,27 @@ public:
     const clap_host_t* clapHost() const noexcept { return &host; }
 
     /** Which extensions the host offers (all by default). */
-    bool offersParams = true, offersLatency = true, offersState = true, offersThreadCheck = true, offersAudioPorts = true;
+    bool offersParams = true, offersLatency = true, offersState = true, offersThreadCheck = true, offersAudioPorts = true,
+         offersTimerSupport = true, offersGui = true;
+
+    /** Turns off every extension the host could offer. */
+    void offerNothing() noexcept;
 
     // What the plug-in asked for.
     std::atomic<int> restartRequests { 0 }, processRequests { 0 }, callbackRequests { 0 }, flushRequests { 0 };
     std::atomic<int> latencyChanges { 0 }, dirtyMarks { 0 };
     std::vector<clap_param_rescan_flags> rescans;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+
+    struct Timer
+    {
+        clap_id id;
+        std::uint32_t periodMs;
+    };
+    std::vector<Timer> timers;
+
+    /** Calls the plug-in's on_timer for every timer it registered, as a host's timer loop. */
+    void runTimers (const clap_plugin_t* plugin);
 
     /** Calls the plug-in's on_main_thread when it asked for a callback, as a host's idle loop. */
     void idle (const clap_plugin_t* plugin);
@@ -108,6 +126,7 @@ private:
     mutable std::mutex violationLock;
     std::vector<std::string> violationList;
     std::atomic<bool> callbackPending { false };
+    clap_id nextTimerId = 1;
 };
 
 /** A list of input events, kept sorted by time. */
@@ -204,6 +223,8 @@ public:
     const clap_plugin_params_t* params = nullptr;
     const clap_plugin_state_t* state = nullptr;
     const clap_plugin_latency_t* latency = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+    const clap_plugin_timer_support_t* timerSupport = nullptr;
 
     bool activate (double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void deactivate();

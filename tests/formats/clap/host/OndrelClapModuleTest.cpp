@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ClapTestHost.h"
+#include "OndrelClapFixture.h"
 
 #include <array>
 #include <cmath>
@@ -21,9 +21,6 @@ using namespace clap_test;
 
 namespace
 {
-const std::string modulePath = ONDREL_CLAP_MODULE;
-constexpr auto pluginId = "com.Tervalo.Ondrel";
-
 const std::array<const char*, 28> parameterNames {
     "Wow Flutter", "Drops", "Clicks", "TiltEQ", "Hiss", "Motor", "Noise Env", "RecStop", "RecStop Speed", "Mono",
     "Soft Clip", "Echo Bypass", "Echo Sync", "Echo Time", "Echo Feedback", "Echo Level", "Echo Wet Only", "Speaker",
@@ -42,14 +39,6 @@ clap_id expectedIdFor (std::string name)
         hash *= 16777619u;
     }
     return hash & 0x7fffffffu;
-}
-
-std::string joined (const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 //==============================================================================
@@ -75,73 +64,6 @@ std::vector<std::uint8_t> withAttribute (const std::vector<std::uint8_t>& blob, 
     const std::regex attribute (" " + name + "=\"[^\"]*\"");
     return binaryXml (std::regex_replace (xmlTextOf (blob), attribute, " " + name + "=\"" + value + "\""));
 }
-
-//==============================================================================
-class OndrelClap : public testing::Test
-{
-protected:
-    static void SetUpTestSuite() { module = std::make_unique<ClapModule> (modulePath); }
-    static void TearDownTestSuite() { module.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE (module->isLoaded()) << modulePath << ": " << module->error();
-        plugin = createPlugin();
-        ASSERT_TRUE (plugin->isValid());
-        ASSERT_NE (plugin->params, nullptr);
-        ASSERT_NE (plugin->state, nullptr);
-        ASSERT_NE (plugin->latency, nullptr);
-        ASSERT_NE (plugin->audioPorts, nullptr);
-    }
-
-    void TearDown() override
-    {
-        plugin.reset();
-        EXPECT_TRUE (host.violations().empty()) << joined (host.violations());
-    }
-
-    std::unique_ptr<HostedPlugin> createPlugin()
-    {
-        const auto* factory = module->factory();
-        return std::make_unique<HostedPlugin> (host, factory->create_plugin (factory, host.clapHost(), pluginId));
-    }
-
-    clap_id id (const std::string& name) const
-    {
-        const auto found = plugin->idOf (name);
-        EXPECT_TRUE (found.has_value()) << name;
-        return found.value_or (CLAP_INVALID_ID);
-    }
-
-    /** Sets parameters while inactive, through a flush on the main thread. */
-    void setWhileInactive (const std::vector<std::pair<std::string, double>>& values)
-    {
-        InputEvents events;
-        for (const auto& [name, value] : values)
-            events.addParameterValue (0, id (name), value);
-        plugin->flush (&events, nullptr, false);
-    }
-
-    /** Processes the input in blocks cycling through the sizes; returns the output. */
-    Channels run (Channels* input, std::size_t numOutputs, std::size_t numSamples, const std::vector<std::uint32_t>& blockSizes,
-                  const clap_event_transport_t* transport = nullptr)
-    {
-        auto output = silentChannels (numOutputs, numSamples);
-        std::size_t next = 0;
-        for (std::size_t start = 0; start < numSamples;)
-        {
-            const auto frames = static_cast<std::uint32_t> (std::min<std::size_t> (blockSizes[next++ % blockSizes.size()], numSamples - start));
-            EXPECT_EQ (plugin->process (input, output, static_cast<std::uint32_t> (start), frames, nullptr, nullptr, transport),
-                       CLAP_PROCESS_CONTINUE);
-            start += frames;
-        }
-        return output;
-    }
-
-    static inline std::unique_ptr<ClapModule> module;
-    ClapTestHost host;
-    std::unique_ptr<HostedPlugin> plugin;
-};
 
 //==============================================================================
 TEST (OndrelClapEntry, ExportsOnlyTheEntry)
@@ -618,7 +540,7 @@ TEST_F (OndrelClap, OversamplingChangeWhileActiveRestartsForTheNewLatency)
 TEST_F (OndrelClap, WorksWithAHostThatOffersNoExtensions)
 {
     ClapTestHost bare;
-    bare.offersParams = bare.offersLatency = bare.offersState = bare.offersThreadCheck = bare.offersAudioPorts = false;
+    bare.offerNothing();
     const auto* factory = module->factory();
     HostedPlugin lonely (bare, factory->create_plugin (factory, bare.clapHost(), pluginId));
     ASSERT_TRUE (lonely.isValid());

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "formats/clap/ClapHeaders.h"
+
+namespace kestrin::clap
+{
+/** The processor's editor as a CLAP host embeds it: a frame on the desktop that is a child of
+    the host's X11 window and holds the editor, scaled by the host's factor. Sizes to and from
+    the host are in physical pixels, that is the editor's own size times the scale.
+
+    Main thread only, like every gui call of CLAP. */
+class ClapEditorFrame : private juce::ComponentListener
+{
+public:
+    /** Called with the new physical size when the editor resizes itself (not when the host
+        resized it). */
+    using ResizeRequest = std::function<void (std::uint32_t width, std::uint32_t height)>;
+
+    ClapEditorFrame (juce::AudioProcessor& processor, ResizeRequest onEditorResized);
+    ~ClapEditorFrame() override;
+
+    /** False when the processor gave no editor. */
+    bool hasEditor() const noexcept { return editor != nullptr; }
+
+    bool setScale (double newScale);
+    void getSize (std::uint32_t& width, std::uint32_t& height) const;
+    bool canResize() const;
+    bool getResizeHints (clap_gui_resize_hints_t& hints) const;
+    bool adjustSize (std::uint32_t& width, std::uint32_t& height) const;
+    bool setSize (std::uint32_t width, std::uint32_t height);
+    bool setParent (unsigned long x11Window);
+    bool setVisible (bool shouldBeVisible);
+
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void fitFrameToEditor();
+    juce::Rectangle<int> logicalSizeFor (std::uint32_t width, std::uint32_t height) const;
+
+    juce::Component frame;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    ResizeRequest onEditorResized;
+    double scale = 1.0;
+    bool resizingForHost = false;
+};
+} // namespace kestrin::clap
