@@ -24,6 +24,7 @@ ClapEditorFrame::ClapEditorFrame (juce::AudioProcessor& processor, ResizeRequest
     frame.addAndMakeVisible (*editor);
     editor->setTopLeftPosition (0, 0);
     editor->addComponentListener (this);
+    agreedSize = editor->getLocalBounds();
     fitFrameToEditor();
 }
 
@@ -141,15 +142,29 @@ void ClapEditorFrame::componentMovedOrResized (juce::Component&, bool, bool wasR
     if (! wasResized)
         return;
 
-    fitFrameToEditor();
-
-    // The editor changed its own size (its scale menu, its corner): the host resizes its window.
-    if (! resizingForHost && onEditorResized)
+    if (resizingForHost || ! onEditorResized)
     {
-        std::uint32_t width = 0, height = 0;
-        getSize (width, height);
-        onEditorResized (width, height);
+        agreedSize = editor->getLocalBounds();
+        fitFrameToEditor();
+        return;
     }
+
+    // The editor changed its own size (its corner, a double click on it): the host resizes its
+    // window, or refuses and the editor goes back to the size the window has.
+    std::uint32_t width = 0, height = 0;
+    getSize (width, height);
+
+    if (onEditorResized (width, height))
+    {
+        agreedSize = editor->getLocalBounds();
+    }
+    else
+    {
+        const juce::ScopedValueSetter<bool> goingBack (resizingForHost, true);
+        editor->setSize (agreedSize.getWidth(), agreedSize.getHeight());
+    }
+
+    fitFrameToEditor();
 }
 
 void ClapEditorFrame::fitFrameToEditor()

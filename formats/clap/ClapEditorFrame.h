@@ -19,8 +19,8 @@ class ClapEditorFrame : private juce::ComponentListener
 {
 public:
     /** Called with the new physical size when the editor resizes itself (not when the host
-        resized it). */
-    using ResizeRequest = std::function<void (std::uint32_t width, std::uint32_t height)>;
+        resized it); returns whether the host took the new size. */
+    using ResizeRequest = std::function<bool (std::uint32_t width, std::uint32_t height)>;
 
     ClapEditorFrame (juce::AudioProcessor& processor, ResizeRequest onEditorResized);
     ~ClapEditorFrame() override;
@@ -49,5 +49,7 @@ private:
     ResizeRequest onEditorResized;
     double scale = 1.0;
     bool resizingForHost = false;
+    // The editor's last size that the host's window has too, to go back to when it refuses one.
+    juce::Rectangle<int> agreedSize;
 };
 } // namespace kestrin::clap

@@ -79,7 +79,7 @@ bool ClapPlugin::guiCreate (const char* api, bool isFloating)
 
     editorFrame = std::make_unique<ClapEditorFrame> (*processor, [this] (std::uint32_t width, std::uint32_t height)
     {
-        host.requestGuiResize (width, height);
+        return host.requestGuiResize (width, height);
     });
 
     if (! editorFrame->hasEditor())

@@ -48,10 +48,11 @@ void HostConnection::requestParameterFlush() const noexcept
         params->request_flush (host);
 }
 
-void HostConnection::requestGuiResize (std::uint32_t width, std::uint32_t height) const noexcept
+bool HostConnection::requestGuiResize (std::uint32_t width, std::uint32_t height) const noexcept
 {
-    if (gui != nullptr && gui->request_resize != nullptr)
-        gui->request_resize (host, width, height);
+    if (gui == nullptr || gui->request_resize == nullptr)
+        return true;
+    return gui->request_resize (host, width, height);
 }
 
 bool HostConnection::registerTimer (std::uint32_t periodMs, clap_id& timerId) const noexcept

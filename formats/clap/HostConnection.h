@@ -26,8 +26,9 @@ public:
     /** Not from the audio thread. */
     void requestParameterFlush() const noexcept;
 
-    /** Any thread: asks the host to resize the editor's window. */
-    void requestGuiResize (std::uint32_t width, std::uint32_t height) const noexcept;
+    /** Asks the host to resize the editor's window; false when it refuses. A host without the
+        gui extension cannot be asked, and its window is taken to follow. */
+    bool requestGuiResize (std::uint32_t width, std::uint32_t height) const noexcept;
 
     // Main thread.
     bool hasTimers() const noexcept { return timerSupport != nullptr && timerSupport->register_timer != nullptr; }

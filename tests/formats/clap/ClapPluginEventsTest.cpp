@@ -4,44 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "ClapTestHost.h"
-#include "core/OndrelProcessor.h"
-#include "formats/clap/ClapPlugin.h"
+#include "support/InProcessClapPlugin.h"
 
 #include <memory>
 
-using clap_test::ClapTestHost;
-using clap_test::HostedPlugin;
 using clap_test::InputEvents;
 using clap_test::OutputEvents;
+using testsupport::InProcessPlugin;
 
 namespace
 {
-struct InProcessPlugin
-{
-    InProcessPlugin()
-        : plugin (std::make_unique<HostedPlugin> (host, kestrin::clap::createPlugin (host.clapHost())))
-    {
-        if (plugin->isValid())
-            processor = dynamic_cast<OndrelProcessor*> (kestrin::clap::ClapPlugin::from (plugin->get()).getProcessor());
-    }
-
-    ~InProcessPlugin()
-    {
-        plugin.reset();
-        EXPECT_TRUE (host.violations().empty());
-    }
-
-    clap_id idOf (const juce::AudioProcessorParameter& parameter) const
-    {
-        return *plugin->idOf (parameter.getName (256).toStdString());
-    }
-
-    ClapTestHost host;
-    std::unique_ptr<HostedPlugin> plugin;
-    OndrelProcessor* processor = nullptr;
-};
-
 /** As an editor turns a knob: gesture, values, end of gesture, on the message thread. */
 void turn (juce::AudioProcessorParameter& parameter, std::initializer_list<float> values)
 {

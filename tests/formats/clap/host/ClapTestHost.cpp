@@ -249,7 +249,7 @@ const void* ClapTestHost::getExtension (const clap_host_t* h, const char* id)
             auto& host = of (hh);
             host.requireMainThread ("gui.request_resize (this host takes it on the main thread only)");
             host.resizeRequests.emplace_back (width, height);
-            return true;
+            return host.acceptsResizes;
         },
         [] (const clap_host_t*) { return false; },
         [] (const clap_host_t*) { return false; },

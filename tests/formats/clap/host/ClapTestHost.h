@@ -95,6 +95,7 @@ public:
     std::atomic<int> latencyChanges { 0 }, dirtyMarks { 0 };
     std::vector<clap_param_rescan_flags> rescans;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    bool acceptsResizes = true;
 
     struct Timer
     {
