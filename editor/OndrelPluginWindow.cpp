@@ -45,8 +45,15 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
         }
     }
 
-    addChildComponent (loadingOverlay);
-    loadingOverlay.setSize (getWidth(), getHeight());
+    optionsMenu.setLookAndFeel (processor->lookAndFeel.get());
+    logoMenu.setLookAndFeel (processor->lookAndFeel.get());
+
+    // The panels cover the whole window, in front of everything but the loading overlay.
+    for (auto* panel : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
+    {
+        addChildComponent (panel);
+        panel->setSize (getWidth(), getHeight());
+    }
 
     setLookAndFeel (processor->lookAndFeel.get());
 }
@@ -57,6 +64,7 @@ OndrelPluginWindow::~OndrelPluginWindow()
     openGLContext.detach();
 
     juce::PopupMenu::dismissAllActiveMenus();
+    presetBox.removeChangeListener (this);
 
     // Closed in the middle of a drag: the knobs go after this window's own parts, so they
     // must not report to it any more, and the host must not keep the parameter touched.
@@ -67,52 +75,11 @@ OndrelPluginWindow::~OndrelPluginWindow()
     gestures.endAll();
 
     setLookAndFeel (nullptr);
+    optionsMenu.setLookAndFeel (nullptr);
+    logoMenu.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
-void OndrelPluginWindow::loadTopBarImages()
-{
-    // Indices as the top bar uses them: each button's down image, then its normal image.
-    static const char* const names[] = { "presetPreviousDown_png", "presetPreviousNormal_png", "presetNextDown_png",
-                                         "presetNextNormal_png", "presetSaveDown_png", "presetSaveNormal_png",
-                                         "presetDeleteDown_png", "presetDeleteNormal_png", "randomizerDown_png",
-                                         "randomizerNormal_png", "notificationsDown_png", "notificationsNormal_png",
-                                         "optionsDown_png", "optionsNormal_png", "bypassOn_png", "bypassOff_png" };
-    static_assert (std::size (names) == std::tuple_size<decltype (topBarImages)>::value);
-
-    for (size_t i = 0; i < topBarImages.size(); ++i)
-    {
-        const auto png = embeddedArt::find (names[i]);
-        topBarImages[i] = juce::ImageFileFormat::loadFrom (png.data, png.size);
-    }
-}
-
-void OndrelPluginWindow::buildTopBar()
-{
-    knobs.clear();
-    switches.clear();
-
-    addAndMakeVisible (backgroundImage);
-    // Stored at twice the design size, so it is drawn at half size.
-    backgroundImage.setImage (images.background, juce::RectanglePlacement::stretchToFit);
-    backgroundImage.setBounds (0, 0, getWidth(), getHeight());
-    backgroundImage.setInterceptsMouseClicks (false, false);
-
-    buildBypassSwitch();
-}
-
-void OndrelPluginWindow::buildBypassSwitch()
-{
-    // First in the switch list; locked for good, so presets and the randomizer never move it.
-    switches.add (&bypassButton);
-    addAndMakeVisible (bypassButton);
-    bypassButton.setupSwitch (processor->params.bypass, topBarImages[15], topBarImages[14], 915, 14);
-    bypassButton.addListeners (this, nullptr);
-    bypassButton.makeLockExempt();
-    bypassButton.setImageScale (2);
-    bypassButton.setTitle ("Bypass");
-}
-
 void OndrelPluginWindow::setUpDisplayStrip (kestrin::KestrinKnob& knob, const juce::Image& strip, int frames, int x, int y)
 {
     addAndMakeVisible (knob);
@@ -151,8 +118,7 @@ void OndrelPluginWindow::timerCallback (int timerID)
 
 bool OndrelPluginWindow::reelsPaused() const
 {
-    // The about panel, once it exists, pauses them too.
-    return processor->bypassed.load();
+    return processor->bypassed.load() || aboutWindow.isVisible();
 }
 
 void OndrelPluginWindow::refreshFromProcessor()
@@ -185,7 +151,8 @@ void OndrelPluginWindow::refreshLamps()
     runLamp.setToggleState (! processor->bypassed.load() && ! tapeHalted, juce::dontSendNotification);
     funkLamp.setToggleState (processor->params.funk->getValue() >= 0.5f, juce::dontSendNotification);
     envelopeButton.setToggleState (envelopePopup.isVisible(), juce::dontSendNotification);
-    // The notifications button joins here with the news window.
+    notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+    refreshNotificationsBadge();
 }
 
 void OndrelPluginWindow::updateEchoTimeInterval (bool force)

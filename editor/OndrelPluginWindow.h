@@ -6,15 +6,20 @@
 #include <array>
 
 #include "core/SettingsStore.h"
+#include "editor/AboutWindow.h"
+#include "editor/ComboboxSubmenu.h"
 #include "editor/EnvelopePopup.h"
 #include "editor/HostGestures.h"
 #include "editor/KestrinButton.h"
 #include "editor/KestrinKnob.h"
 #include "editor/KestrinLabel.h"
+#include "editor/KestrinTopBox.h"
 #include "editor/Link.h"
 #include "editor/LoadingOverlay.h"
 #include "editor/PanelLayout.h"
 #include "editor/SharedData.h"
+#include "news/KestrinTopNotificationAmount.h"
+#include "news/NotificationWindow.h"
 
 class OndrelProcessor;
 class OndrelEditor;
@@ -32,6 +37,7 @@ class OndrelPluginWindow : public juce::Component,
                            public juce::MultiTimer,
                            public juce::Slider::Listener,
                            public juce::Button::Listener,
+                           public juce::ChangeListener,
                            public juce::ActionListener,
                            public juce::OpenGLRenderer
 {
@@ -66,9 +72,35 @@ public:
     /** Decodes the top bar's sixteen button images; once per window. */
     void loadTopBarImages();
 
-    /** Sets up the background, empties the control lists and puts the top bar's Bypass switch
-        first in the switch list. The rest of the top bar is placed here too. */
+    /** Sets up the background, empties the control lists and places the top bar: logo and
+        product name, the preset group, notifications, options and the Bypass switch, which
+        goes first in the switch list. Runs again after an image rebuild without duplicating
+        anything. */
     void buildTopBar();
+
+    /** Opens the maker's pages menu under the logo area. */
+    void showLogoMenu();
+
+    //==============================================================================
+    // Preset actions.
+    /** Selects the previous entry of the preset box, from the first (or none) to the last. */
+    void selectPreviousPreset();
+    /** Loads the preset the box now shows; a refused file leaves every parameter as it was
+        and shows why. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void openSaveDialog();
+    /** Saves into the chosen file (an empty path means the dialog was cancelled). */
+    void saveChosenPreset (const juce::File& chosen);
+    void confirmDeletePreset();
+    /** Moves the preset the user confirmed to the trash (result 1) and rescans the box. */
+    void deletePreset (const juce::File& preset, int result);
+    /** Where the save dialog starts: the current preset file itself, unless it is a factory
+        preset or gone, else the same name in the user folder. */
+    juce::File saveDialogStartFile() const;
+
+    /** Gives every unlocked knob a random value and every unlocked switch a random state,
+        except Output Trim, Routing and RecStop. */
+    void randomizeParameters();
 
     /** Places and binds every panel control from the current shared images, then the captions
         and the envelope popup. Can run again on the same window (after an image rebuild). */
@@ -111,10 +143,18 @@ public:
     void applyProcessorLocks();
 
     //==============================================================================
+    AboutWindow aboutWindow;
+    kestrin::NotificationWindow notificationWindow;
     juce::ImageComponent backgroundImage;
+    juce::PopupMenu logoMenu, optionsMenu;
     std::array<juce::Image, 16> topBarImages;
-    // The rest of the top bar (logo, preset box, push buttons, badge) joins here.
-    kestrin::KestrinButton bypassButton;
+    KestrinLabel pluginNameLabel;
+    std::unique_ptr<juce::Drawable> logo;
+    kestrin::KestrinTopBox presetTopBox, utilityTopBox;
+    kestrin::KestrinTopNotificationAmount notificationBadge;
+    kestrin::ComboboxSubmenu presetBox;
+    kestrin::KestrinButton logoButton, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton,
+        randomizerButton, notificationsButton, optionsButton, bypassButton;
 
     /** Knobs bound to parameters, refreshed every tick, in panel order. */
     juce::Array<kestrin::KestrinKnob*> knobs;
@@ -177,6 +217,13 @@ private:
 
     static juce::AudioProcessorParameter* parameterOf (juce::Slider*);
 
+    void buildLogo();
+    void buildPresetGroup();
+    void buildUtilityGroup();
+    void setUpTopBarButton (kestrin::KestrinButton&, int normalImage, int downImage, juce::Point<int> position,
+                            const juce::String& title, std::function<void()> action);
+    void refreshNotificationsBadge();
+
     OndrelProcessor* processor;
     OndrelEditor* editor;
     std::shared_ptr<SharedData> sharedData;
@@ -184,6 +231,8 @@ private:
     HostGestures gestures;
 
 public:
+    /** The save dialog while it is open; a new one replaces it. */
+    std::unique_ptr<juce::FileChooser> presetChooser;
     juce::OpenGLContext openGLContext;
     kestrin::LoadingOverlay loadingOverlay;
 

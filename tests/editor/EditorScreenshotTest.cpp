@@ -6,6 +6,7 @@
 #include "editor/KestrinKnobBubbles.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
+#include "support/PresetFolderFixture.h"
 
 namespace
 {
@@ -122,4 +123,41 @@ TEST (EditorScreenshot, OpenGLWhenTheGlobalSettingAsksForIt)
         testsupport::runMessageLoopFor (200);
     }
     setAccelerationSetting (false);
+}
+
+TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    for (auto name : { "Factory/Clean Wire.tvp", "Factory/Old Radio.tvp", "Broadcast 1952.tvp", "Dictation.tvp", "Init.tvp" })
+        testsupport::addFile (root, name);
+
+    testsupport::EditorFixture fixture;
+    auto& editor = *fixture.editor;
+    auto& w = fixture.window();
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    testsupport::runMessageLoopFor (300);
+    w.presetBox.showAsCurrent (root.getChildFile ("Dictation.tvp").getFullPathName(), false, true);
+    // A menu stays open only while the application is active and holds the focus.
+    editor.toFront (true);
+    editor.setWantsKeyboardFocus (true);
+    editor.grabKeyboardFocus();
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 10.0f },
+                                  juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f,
+                                  0.0f, 0.0f, &w.presetBox, &w.presetBox, now, { 20.0f, 10.0f }, now, 1, false);
+    // Menus open inside the plug-in window, as a child of it.
+    const auto childrenBefore = w.getNumChildComponents();
+    w.presetBox.mouseDown (press);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.getNumChildComponents() > childrenBefore; }, 2000));
+    testsupport::runMessageLoopFor (400);
+    ASSERT_GT (w.getNumChildComponents(), childrenBefore) << "the menu is still open";
+
+    const auto shot = editor.createComponentSnapshot (editor.getLocalBounds());
+    EXPECT_GT (testsupport::countColours (shot), 8) << "not blank";
+    writePng (shot.getClippedImage ({ 0, 0, 950, 260 }), "top-bar-preset-menu.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    testsupport::runMessageLoopFor (100);
+    editor.removeFromDesktop();
 }

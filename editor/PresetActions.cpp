@@ -1,0 +1,108 @@
+// The preset group's actions: step, load, save and delete. Every dialog, message box and the
+// trash go through the replaceable desktop functions.
+
+#include "core/OndrelProcessor.h"
+#include "editor/DesktopHooks.h"
+#include "editor/OndrelPluginWindow.h"
+#include "editor/PresetActions.h"
+
+void OndrelPluginWindow::selectPreviousPreset()
+{
+    presetBox.selectPreviousEntry();
+}
+
+void OndrelPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &presetBox)
+        return;
+
+    // An empty list or a vanished entry gives no path: there is nothing to load.
+    const auto path = presetBox.getCurrentPath();
+    if (path.isNotEmpty())
+    {
+        const auto error = processor->loadPresetFile (juce::File (path));
+        if (error.isNotEmpty())
+            kestrin::desktop::showMessage() (juce::MessageBoxIconType::WarningIcon, presetactions::loadErrorTitle, error);
+    }
+
+    // Show the preset now rather than at the next tick; Bypass shows its own state again.
+    for (auto* knob : knobs)
+        knob->refreshFromParameter();
+    for (auto* control : switches)
+        control->refreshFromParameter();
+}
+
+//==============================================================================
+juce::File OndrelPluginWindow::saveDialogStartFile() const
+{
+    const auto currentPath = presetBox.getCurrentPath();
+    const auto current = currentPath.isNotEmpty() ? juce::File (currentPath) : juce::File();
+
+    if (current.existsAsFile() && ! currentPath.toLowerCase().contains (presetactions::factoryMark))
+        return current;
+
+    const auto userFolder = juce::File (settings.getPresetsFolder()).getChildFile (presetactions::userFolderName);
+    return current == juce::File() ? userFolder : userFolder.getChildFile (current.getFileName());
+}
+
+void OndrelPluginWindow::openSaveDialog()
+{
+    presetChooser = std::make_unique<juce::FileChooser> (presetactions::saveDialogTitle, saveDialogStartFile(),
+                                                         presetactions::presetFilePattern, true);
+
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting;
+    kestrin::desktop::launchFileChooser() (*presetChooser, flags,
+                                           [safeThis = juce::Component::SafePointer<OndrelPluginWindow> (this)] (const juce::File& chosen) {
+                                               if (safeThis != nullptr)
+                                                   safeThis->saveChosenPreset (chosen);
+                                           });
+}
+
+void OndrelPluginWindow::saveChosenPreset (const juce::File& chosen)
+{
+    const auto path = chosen.getFullPathName();
+    if (path.isEmpty())
+        return; // cancelled
+
+    const auto error = processor->savePresetFile (chosen);
+    if (error.isNotEmpty())
+    {
+        kestrin::desktop::showMessage() (juce::MessageBoxIconType::NoIcon, presetactions::saveErrorTitle, error);
+        return;
+    }
+
+    presetBox.showAsCurrent (path, false, true);
+    processor->setPresetName (path);
+}
+
+//==============================================================================
+void OndrelPluginWindow::confirmDeletePreset()
+{
+    const auto path = presetBox.getCurrentPath();
+    if (path.isEmpty())
+        return; // no preset file is current
+
+    // The answer applies to the file named in the question, whatever the box shows by then;
+    // and the window may be closed while the question is open.
+    const juce::File preset (path);
+    kestrin::desktop::askOkCancel() (juce::MessageBoxIconType::QuestionIcon, presetactions::deleteTitle,
+                                     presetactions::deleteQuestion + preset.getFileNameWithoutExtension() + "?",
+                                     [safeThis = juce::Component::SafePointer<OndrelPluginWindow> (this), preset] (int result) {
+                                         if (safeThis != nullptr)
+                                             safeThis->deletePreset (preset, result);
+                                     });
+}
+
+void OndrelPluginWindow::deletePreset (const juce::File& preset, int result)
+{
+    if (result == 0)
+        return;
+
+    if (! kestrin::desktop::moveToTrash() (preset))
+        kestrin::desktop::showMessage() (juce::MessageBoxIconType::WarningIcon, presetactions::trashErrorTitle,
+                                         presetactions::trashErrorText);
+
+    // The file may take a moment to leave the folder listing.
+    presetBox.refresh (true);
+}
