@@ -1,7 +1,5 @@
 #include "dsp/EffectProcessor.h"
 
-#include "dsp/SwitchBlend.h"
-
 namespace kestrin
 {
 void EffectProcessor::processBlock (float* left, float* right, int numSamples)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KestrinParameters.h"
+#include "dsp/SwitchBlend.h"
 
 namespace kestrin
 {
@@ -22,10 +23,37 @@ public:
         juce::ignoreUnused (left, right);
     }
 
-    void processBlock (float* left, float* right, int numSamples);
+    virtual void processBlock (float* left, float* right, int numSamples);
 
     /** The switch's smoothed value is the wet amount: switched off and settled, the effect is
         skipped entirely and its state does not advance. */
-    void processBlockWithMix (float* left, float* right, int numSamples, KestrinParameterBool& switchParameter);
+    virtual void processBlockWithMix (float* left, float* right, int numSamples, KestrinParameterBool& switchParameter);
+};
+
+/** The base of our own effects. The effect's inline processFrame (float&, float&) is the
+    pair step; the block loops here inline it, so a block costs one call instead of a virtual
+    call per sample, and the results are the same as pair by pair. */
+template <typename Effect>
+class FrameEffect : public EffectProcessor
+{
+public:
+    void process (float& left, float& right) override { effect().processFrame (left, right); }
+
+    void processBlock (float* left, float* right, int numSamples) override
+    {
+        auto& self = effect();
+        for (int i = 0; i < numSamples; ++i)
+            self.processFrame (left[i], right[i]);
+    }
+
+    void processBlockWithMix (float* left, float* right, int numSamples, KestrinParameterBool& switchParameter) override
+    {
+        auto& self = effect();
+        processWithSwitchBlend (left, right, numSamples, switchParameter.smoothedValue,
+                                [&self] (float& l, float& r) { self.processFrame (l, r); });
+    }
+
+private:
+    Effect& effect() noexcept { return static_cast<Effect&> (*this); }
 };
 } // namespace kestrin

@@ -30,11 +30,8 @@ void Lfo::setSampleRate (double newSampleRate) noexcept
     setSmoothingCutoff (smoothingCutoffHz / newSampleRate);
 }
 
-void Lfo::setRate (float hz) noexcept
+void Lfo::changeRate (float hz) noexcept
 {
-    if (hz == rate)
-        return;
-
     // Written so that a NaN lands on the floor too.
     rate = hz >= 0.01f ? hz : 0.01f;
     increment = static_cast<float> (rate / sampleRate * tableSize);

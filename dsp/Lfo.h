@@ -33,8 +33,13 @@ struct Lfo
     /** Keeps the phase and the one-pole state; the level jumps to its target. */
     void setSampleRate (double newSampleRate) noexcept;
 
-    /** At least 0.01 Hz; the phase carries on. */
-    void setRate (float hz) noexcept;
+    /** At least 0.01 Hz; the phase carries on. Owners call it per sample, mostly with the
+        rate it already has, so that case costs one comparison. */
+    void setRate (float hz) noexcept
+    {
+        if (hz != rate)
+            changeRate (hz);
+    }
 
     /** Restarts the random sequence from a fixed seed and draws the table again. */
     void setSeed (juce::int64 seed) noexcept;
@@ -69,6 +74,7 @@ struct Lfo
     }
 
 private:
+    void changeRate (float hz) noexcept;
     void setSmoothingCutoff (double normalisedCutoff) noexcept;
     void refillRandomTable() noexcept;
     float nextRandomSample() noexcept;

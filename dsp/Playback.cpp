@@ -79,25 +79,6 @@ void Playback::addToBlock (float* left, float* right, int numSamples) noexcept
     }
 }
 
-float Playback::getNextSample() noexcept
-{
-    pollLoadState();
-    if (! ready)
-        return 0.0f;
-
-    const auto g = gain.next();
-    if (g <= 0.0f)
-        return 0.0f;
-
-    int frame = 0, nextFrame = 0;
-    float fraction = 0.0f;
-    if (! framesAround (frame, nextFrame, fraction))
-        return 0.0f;
-
-    const auto value = static_cast<float> (interpolate (0, frame, nextFrame, fraction));
-    return advance() ? value * g : 0.0f;
-}
-
 void Playback::takeOverDecodedFile() noexcept
 {
     loadState = finished;
@@ -126,45 +107,13 @@ double Playback::limitedRatio (double newSpeed) const noexcept
     return wanted > slowestRatio ? wanted : slowestRatio;
 }
 
-bool Playback::framesAround (int& frame, int& nextFrame, float& fraction) const noexcept
+bool Playback::wrapPosition() noexcept
 {
-    if (! (position >= 0.0 && position < static_cast<double> (length)))
-        return false; // a player that does not loop has run out
+    if (! looping)
+        return false;
 
-    frame = static_cast<int> (position);
-    fraction = static_cast<float> (position - frame);
-    nextFrame = frame + 1;
-
-    if (nextFrame >= length)
-    {
-        if (! looping)
-            return false;
-
-        nextFrame -= length; // the first frame follows the last
-    }
-
-    return true;
-}
-
-double Playback::interpolate (int channel, int frame, int nextFrame, float fraction) const noexcept
-{
-    const auto* samples = channels[channel];
-    return samples[nextFrame] * static_cast<double> (fraction) + samples[frame] * (1.0 - fraction);
-}
-
-bool Playback::advance() noexcept
-{
-    position += ratio;
-
-    if (position >= static_cast<double> (length))
-    {
-        if (! looping)
-            return false;
-
-        // Holds for any ratio, even one that steps over a whole short loop.
-        position = std::fmod (position, static_cast<double> (length));
-    }
-
+    // Holds for any ratio, even one that steps over a whole short loop.
+    position = std::fmod (position, static_cast<double> (length));
     return true;
 }
 } // namespace kestrin

@@ -47,8 +47,26 @@ public:
     /** Audio thread: adds the loop into both channels; a mono file feeds both equally. */
     void addToBlock (float* left, float* right, int numSamples) noexcept;
 
-    /** Audio thread: the next sample of the first channel. */
-    float getNextSample() noexcept;
+    /** Audio thread: the next sample of the first channel. Inline, since the wire engine
+        asks for one sample at a time. */
+    float getNextSample() noexcept
+    {
+        pollLoadState();
+        if (! ready)
+            return 0.0f;
+
+        const auto g = gain.next();
+        if (g <= 0.0f)
+            return 0.0f;
+
+        int frame = 0, nextFrame = 0;
+        float fraction = 0.0f;
+        if (! framesAround (frame, nextFrame, fraction))
+            return 0.0f;
+
+        const auto value = static_cast<float> (interpolate (0, frame, nextFrame, fraction));
+        return advance() ? value * g : 0.0f;
+    }
 
     /** Restarts the random start positions from a fixed seed (for tests). */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
@@ -99,9 +117,44 @@ private:
 
     void takeOverDecodedFile() noexcept;
     double limitedRatio (double newSpeed) const noexcept;
-    bool framesAround (int& frame, int& nextFrame, float& fraction) const noexcept;
-    double interpolate (int channel, int frame, int nextFrame, float fraction) const noexcept;
-    bool advance() noexcept;
+
+    bool framesAround (int& frame, int& nextFrame, float& fraction) const noexcept
+    {
+        if (! (position >= 0.0 && position < static_cast<double> (length)))
+            return false; // a player that does not loop has run out
+
+        frame = static_cast<int> (position);
+        fraction = static_cast<float> (position - frame);
+        nextFrame = frame + 1;
+
+        if (nextFrame >= length)
+        {
+            if (! looping)
+                return false;
+
+            nextFrame -= length; // the first frame follows the last
+        }
+
+        return true;
+    }
+
+    double interpolate (int channel, int frame, int nextFrame, float fraction) const noexcept
+    {
+        const auto* samples = channels[channel];
+        return samples[nextFrame] * static_cast<double> (fraction) + samples[frame] * (1.0 - fraction);
+    }
+
+    bool advance() noexcept
+    {
+        position += ratio;
+
+        if (position >= static_cast<double> (length))
+            return wrapPosition();
+
+        return true;
+    }
+
+    bool wrapPosition() noexcept;
 
     std::shared_ptr<LoopLibrary> library;
     std::shared_ptr<const SharedLoop> loop;

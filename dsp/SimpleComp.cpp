@@ -11,6 +11,7 @@ constexpr double tiny = 1.0e-25;            // keeps the logarithm finite on sil
 constexpr double dbPerNeper = 8.685889638065037; // 20 / ln(10)
 constexpr double nepersPerDb = 0.11512925464970228; // ln(10) / 20
 constexpr double shortestTimeMs = 0.00001;
+constexpr double unityGainExponent = 1.0 / 67108864.0; // 2^-26
 
 double positiveTime (double milliseconds) noexcept
 {
@@ -76,14 +77,12 @@ void SimpleComp::process (float* left, float* right, int numSamples) noexcept
 {
     const auto attackCoefficient = attack.getCoefficient();
     const auto releaseCoefficient = release.getCoefficient();
+    const auto quietLevel = levelSurelyBelowThreshold();
 
     for (int i = 0; i < numSamples; ++i)
     {
         const auto peak = std::max (std::abs ((double) left[i]), std::abs ((double) right[i]));
-        auto overDb = std::log (peak + tiny) * dbPerNeper - thresholdDb;
-        if (overDb < 0.0)
-            overDb = 0.0;
-        overDb += tiny;
+        const auto overDb = decibelsAboveThreshold (peak + tiny, quietLevel);
 
         const auto coefficient = overDb > envelopeDb ? attackCoefficient : releaseCoefficient;
         envelopeDb = overDb + coefficient * (envelopeDb - overDb);
@@ -92,9 +91,38 @@ void SimpleComp::process (float* left, float* right, int numSamples) noexcept
         if (! std::isfinite (envelopeDb))
             envelopeDb = initialEnvelopeDb;
 
-        const auto gain = std::exp ((ratio - 1.0) * (envelopeDb - tiny) * nepersPerDb);
-        left[i] *= (float) gain;
-        right[i] *= (float) gain;
+        const auto exponent = (ratio - 1.0) * (envelopeDb - tiny) * nepersPerDb;
+
+        // e^x for |x| below 2^-26 rounds to a single-precision gain of exactly 1.
+        if (std::abs (exponent) < unityGainExponent)
+            continue;
+
+        const auto gain = static_cast<float> (std::exp (exponent));
+        left[i] *= gain;
+        right[i] *= gain;
     }
+}
+
+double SimpleComp::levelSurelyBelowThreshold() const noexcept
+{
+    // A margin of 1e-9 in level lies far beyond the rounding of the logarithm and of this
+    // exponential, so a level below it gives a negative excess however they round. Extreme
+    // thresholds, whose rounding errors grow with them, always take the logarithm.
+    if (! (std::abs (thresholdDb) < 1000.0))
+        return 0.0;
+
+    return std::exp (thresholdDb * nepersPerDb) * (1.0 - 1.0e-9);
+}
+
+double SimpleComp::decibelsAboveThreshold (double level, double quietLevel) const noexcept
+{
+    // Below the threshold the excess is 0: most quiet samples skip the logarithm.
+    if (level < quietLevel)
+        return tiny;
+
+    auto overDb = std::log (level) * dbPerNeper - thresholdDb;
+    if (overDb < 0.0)
+        overDb = 0.0;
+    return overDb + tiny;
 }
 } // namespace chunkware_simple

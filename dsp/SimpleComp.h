@@ -68,6 +68,9 @@ public:
 private:
     static constexpr double initialEnvelopeDb = 1.0e-25;
 
+    double levelSurelyBelowThreshold() const noexcept;
+    double decibelsAboveThreshold (double level, double quietLevel) const noexcept;
+
     double thresholdDb = 0.0;
     double ratio = 1.0;
     double envelopeDb = initialEnvelopeDb;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/Biquad.h"
@@ -9,13 +10,29 @@
 /** Random clicks: a fixed-seed noise generator fires whenever it exceeds a threshold just below
     its peak, and each firing replaces one sample of a live signal by a band-coloured spike.
     The noise starts from the same state in every instance, so the pattern repeats. */
-class WireClicksGenerator : public kestrin::EffectProcessor
+class WireClicksGenerator : public kestrin::FrameEffect<WireClicksGenerator>
 {
 public:
     WireClicksGenerator();
 
     void prepare (double sampleRate, double blockSize) override;
-    void process (float& left, float& right) override;
+
+    void processFrame (float& left, float& right) noexcept
+    {
+        const auto noise = nextNoise();
+        auto click = noise > threshold.next() ? noise : 0.0f;
+        click *= amount.next();
+
+        if (std::abs (left + right) > liveSignalThreshold && click != 0.0f)
+        {
+            // The click replaces the sample; the band filter's ringing that follows is not heard.
+            left = right = band.processSample (3.0f * click, 0);
+            return;
+        }
+
+        // The filter keeps running on the noise so its state is warm when the next click comes.
+        band.processSample (click, 0);
+    }
 
     void setAmount (float newAmount) noexcept { amount.setTarget (newAmount); }
 
@@ -35,5 +52,21 @@ public:
     bool snapPending = true;
 
 private:
-    float nextNoise() noexcept;
+    // Below this the signal counts as silence: a click on silence would be heard as a pop.
+    static constexpr float liveSignalThreshold = 0.0005f;
+
+    /** The two's-complement reading of a 32-bit pattern, without implementation-defined casts. */
+    static int32_t asSigned (uint32_t bits) noexcept
+    {
+        return bits < 0x80000000u ? static_cast<int32_t> (bits)
+                                  : static_cast<int32_t> (bits - 0x80000000u) - 2147483647 - 1;
+    }
+
+    float nextNoise() noexcept
+    {
+        const auto noise = 2.0f * noiseScale * static_cast<float> (asSigned (noiseB));
+        noiseA ^= noiseB;
+        noiseB = noiseA + noiseB;
+        return noise;
+    }
 };

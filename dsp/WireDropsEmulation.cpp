@@ -21,16 +21,3 @@ void WireDropsEmulation::setAmount (float amount) noexcept
     level.setTarget (1.0f - amount);
     lfo.level.setTarget (amount);
 }
-
-void WireDropsEmulation::process (float& left, float& right)
-{
-    if (speed.isSmoothing())
-        lfo.setRate (baseRateHz * speed.next());
-
-    follow.setTarget (lfo.getNextRandomValue());
-    const auto steadyGain = level.next();
-    const auto dropGain = follow.next();
-
-    left = left * dropGain + left * steadyGain;
-    right = right * dropGain + right * steadyGain;
-}

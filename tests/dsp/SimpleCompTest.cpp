@@ -78,3 +78,64 @@ TEST (SimpleComp, SettersKeepTimesAndRatioPositive)
     compressor.process (&left, &right, 1);
     EXPECT_NEAR (20.0 * std::log10 (left), -10.0, 1.0e-5);
 }
+
+TEST (SimpleComp, MatchesTheFullFormulaBitForBitAroundTheThresholdAndUnity)
+{
+    // The compressor skips the logarithm for levels surely under the threshold and the
+    // exponential for gains that round to 1; an independent run of the full per-frame formula
+    // must give the very same samples, also for levels a hair either side of the threshold
+    // and for the long release tail that creeps towards unity.
+    struct Case
+    {
+        const char* name;
+        double thresholdDb;
+    };
+    const Case cases[] = { { "product threshold", -22.5 }, { "0 dB", 0.0 }, { "deep", -90.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        chunkware_simple::SimpleComp compressor;
+        compressor.setSampleRate (48000.0);
+        compressor.setThreshold (c.thresholdDb);
+        compressor.setRatio (0.46);
+        compressor.setAttack (1.0);
+        compressor.setRelease (10.0);
+
+        const auto thresholdLevel = std::pow (10.0, c.thresholdDb / 20.0);
+        std::vector<float> left, right;
+        for (int i = 0; i < 96000; ++i)
+        {
+            // Bursts 6 dB over, then steps a few float ulps around the threshold, then silence.
+            const auto phase = i % 24000;
+            const auto level = phase < 2000   ? 2.0 * thresholdLevel
+                             : phase < 12000 ? std::nextafter ((float) thresholdLevel, (phase % 3 == 0) ? 0.0f : 1.0f)
+                                             : 0.0;
+            left.push_back ((float) (level * ((i % 2) != 0 ? 1.0 : -1.0)));
+            right.push_back ((float) (0.5 * level));
+        }
+
+        auto expectedLeft = left, expectedRight = right;
+        double envelopeDb = 1.0e-25;
+        const auto attack = std::exp (-1000.0 / (1.0 * 48000.0));
+        const auto release = std::exp (-1000.0 / (10.0 * 48000.0));
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto peak = std::max (std::abs ((double) left[i]), std::abs ((double) right[i]));
+            auto overDb = std::log (peak + 1.0e-25) * 8.685889638065037 - c.thresholdDb;
+            overDb = (overDb < 0.0 ? 0.0 : overDb) + 1.0e-25;
+            envelopeDb = overDb + (overDb > envelopeDb ? attack : release) * (envelopeDb - overDb);
+            const auto gain = (float) std::exp ((0.46 - 1.0) * (envelopeDb - 1.0e-25) * 0.11512925464970228);
+            expectedLeft[i] *= gain;
+            expectedRight[i] *= gain;
+        }
+
+        compressor.process (left.data(), right.data(), (int) left.size());
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (left[i], expectedLeft[i]) << "sample " << i;
+            ASSERT_EQ (right[i], expectedRight[i]) << "sample " << i;
+        }
+    }
+}
