@@ -20,8 +20,6 @@ OndrelProcessor::OndrelProcessor()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    latencyRing.clear();
-
     sharedData = SharedData::getInstance();
 
     setPresetName (initpreset::presetText);
@@ -69,6 +67,23 @@ void OndrelProcessor::applyFixedDspSetup()
 
     for (size_t slot = 0; slot < oversamplers.size(); ++slot)
         oversamplers[slot] = makeOversampler (slot + 1);
+
+    makeLatencyRing();
+}
+
+void OndrelProcessor::makeLatencyRing()
+{
+    // The dry copy is never delayed by more than the longest oversampler latency (its glide
+    // runs between two of them), so a ring a little longer than that holds every delay.
+    float longestLatency = 0.0f;
+    for (const auto& oversampler : oversamplers)
+        longestLatency = std::max (longestLatency, oversampler->getLatencyInSamples());
+
+    const auto length = juce::nextPowerOfTwo (static_cast<int> (std::ceil (longestLatency)) + 2);
+    latencyRing.setSize (2, length);
+    latencyRing.clear();
+    latencyMask = length - 1;
+    latencyWriteIndex = latencyMask;
 }
 
 void OndrelProcessor::createParameters()

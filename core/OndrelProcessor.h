@@ -171,9 +171,10 @@ public:
     EnvelopeFollower noiseEnvelope;
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
-    juce::AudioBuffer<float> latencyRing { 2, 131072 };
-    int latencyMask = 131071;
-    int latencyWriteIndex = 131071;
+    // Sized at construction for the longest latency of the oversamplers.
+    juce::AudioBuffer<float> latencyRing;
+    int latencyMask = 0;
+    int latencyWriteIndex = 0;
     ValueSmoother latencyDelay;
     int oversamplingFactor = 1;
     int oversamplerIndex = 0;
@@ -192,6 +193,7 @@ private:
     void createParameters();
     void loadGuiSettings();
     void applyFixedDspSetup();
+    void makeLatencyRing();
 
     void prepareParameterSmoothers();
     void prepareUnits();

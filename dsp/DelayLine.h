@@ -31,6 +31,10 @@ public:
 
     virtual ~DelayLine() = default;
 
+    /** Changes the longest delay the ring must hold; the next prepare() makes the ring. Not
+        between prepare() and processing. */
+    void setMaximumDelay (int maximumDelay) noexcept { totalSize = std::max (maximumDelay + 1, 4); }
+
     /** Allocates only when the channel count or the ring length changed. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec)
     {

@@ -13,15 +13,16 @@ constexpr float fadeMidPointDecibels = -40.0f;
 constexpr float blendStart = 20.0f;
 } // namespace
 
-int TapeStartStop::maximumDelayFor (float maximumMilliseconds) noexcept
+int TapeStartStop::maximumDelayFor (float maximumMilliseconds, double sampleRate) noexcept
 {
-    // Half a movement of the longest duration at 192 kHz, with 5 % to spare.
-    const auto samples = (std::floor (maximumMilliseconds * 192.0f) + 1.0f) * 0.5f * 1.05f;
+    // The lag grows by at most half a sample per sample over a movement: half the longest
+    // movement at this rate, with 5 % to spare.
+    const auto samples = (std::floor (maximumMilliseconds * 0.001 * sampleRate) + 1.0) * 0.5 * 1.05;
     return juce::roundToInt (samples);
 }
 
 TapeStartStop::TapeStartStop (float maximumMilliseconds)
-    : delayLine (maximumDelayFor (maximumMilliseconds)),
+    : delayLine (0),
       maximumMs (maximumMilliseconds),
       durationMs (std::min (maximumMilliseconds, 1000.0f))
 {
@@ -31,6 +32,9 @@ void TapeStartStop::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     preparedChannels = static_cast<int> (spec.numChannels);
+    // Sized for the running rate: a fixed worst case for the highest rate would hold four
+    // times the memory at 48 kHz.
+    delayLine.setMaximumDelay (maximumDelayFor (maximumMs, sampleRate));
     delayLine.prepare (spec);
     reset();
 }

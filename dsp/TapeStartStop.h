@@ -50,7 +50,11 @@ public:
     std::atomic<bool> startEnabled { true };
     std::atomic<bool> stopEnabled { true };
 
-    static int maximumDelayFor (float maximumMilliseconds) noexcept;
+    /** The delay memory that a movement of the longest duration needs at a rate, in samples. */
+    static int maximumDelayFor (float maximumMilliseconds, double sampleRate) noexcept;
+
+    /** Frames per channel of the delay memory made by the last prepare(). */
+    int getDelayMemoryFrames() const noexcept { return delayLine.buffer.getNumSamples(); }
 
 private:
     void beginStop (int movementSamples) noexcept;

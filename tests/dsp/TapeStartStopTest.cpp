@@ -176,3 +176,52 @@ TEST (TapeStartStop, RecDuringAStopRestartsFromStandstill)
     for (int i = 0; i < blockSize; ++i)
         ASSERT_FLOAT_EQ (block.getSample (0, i), (float) std::sin (twoPi * 1000.0 * (position + i) / sampleRate));
 }
+
+TEST (TapeStartStop, TheLongestStopSlowsFullyAtEveryRateWithMemoryForThatRate)
+{
+    // A ramp on the left and a constant on the right: their ratio after the movement is the
+    // ramp's value lag samples ago, so it shows the lag. The lag of a stop grows to half the
+    // movement, at rates above 192 kHz as well, and the memory is sized for the rate in use.
+    for (const double rate : { 48000.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        constexpr int block = 4096;
+        TapeStartStop tape (10000.0f);
+        tape.prepare ({ rate, (juce::uint32) block, 2 });
+        tape.setDurationMs (10000.0f);
+
+        const auto movement = static_cast<int> (std::floor (10.0 * rate));
+        EXPECT_GE (tape.getDelayMemoryFrames(), movement / 2 + 4);
+        EXPECT_LE (tape.getDelayMemoryFrames(), movement * 0.55 + 8);
+
+        juce::AudioBuffer<float> audio (2, block);
+        long position = 0;
+        auto runBlock = [&]
+        {
+            for (int i = 0; i < block; ++i, ++position)
+            {
+                audio.setSample (0, i, static_cast<float> (position));
+                audio.setSample (1, i, 1.0f);
+            }
+            tape.processBlock (juce::dsp::AudioBlock<float> (audio), block);
+        };
+
+        runBlock();
+        tape.requestStop();
+        const auto stopStart = position;
+        double lastLag = 0.0;
+        while (tape.getState() != TapeStartStop::stopped)
+        {
+            runBlock();
+            // The last sample of the block still moving, read back through the fade.
+            const auto lastMoving = std::min (block - 1, static_cast<int> (stopStart + movement - 1 - (position - block)));
+            if (lastMoving >= 0 && audio.getSample (1, lastMoving) > 0.0f)
+                lastLag = static_cast<double> (position - block + lastMoving)
+                        - static_cast<double> (audio.getSample (0, lastMoving)) / audio.getSample (1, lastMoving);
+        }
+
+        // The lag sums in single precision, which falls a few per cent short over millions of
+        // samples; memory for 192 kHz would hold it at about a quarter of the movement here.
+        EXPECT_NEAR (lastLag, movement / 2.0, movement * 0.015);
+    }
+}
