@@ -104,6 +104,10 @@ struct Biquad
         advanceRamps();
         return filterFrame (x);
     }
+
+    /** Filters a frame without moving the ramps, for owners that run a steady filter over a
+        block together with others. */
+    StereoFloat processFrameFixed (StereoFloat x) noexcept { return filterFrame (x); }
 #endif
 
     void processBlock (float* left, float* right, int numSamples) noexcept

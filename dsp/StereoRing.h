@@ -44,27 +44,69 @@ public:
     /** The slot of the frame being written; callers may shape it in place before advance(). */
     float& atWriteIndex (int channel) noexcept { return channels[channel][writeIndex]; }
 
-    void advance() noexcept
+    void advance() noexcept { advance (1); }
+
+    void advance (int frames) noexcept
     {
-        writeIndex = wrap (writeIndex + 1);
-        framesSinceClear = std::min (framesSinceClear + 1, length);
+        writeIndex = wrap (writeIndex + frames);
+        framesSinceClear = std::min (framesSinceClear + frames, length);
     }
 
     /** The position delaySamples behind the write index, always within [0, length), also when
         a tiny delay would round up to exactly the length. A non-finite delay reads the frame
         at the write index. */
-    double positionBehindWriteIndex (double delaySamples) const noexcept
+    double positionBehindWriteIndex (double delaySamples) const noexcept { return positionBehind (writeIndex, delaySamples); }
+
+    /** positionBehindWriteIndex for the write index the ring will have `frames` frames on. */
+    double positionBehindWriteIndexIn (int frames, double delaySamples) const noexcept
     {
-        const auto ringLength = static_cast<double> (length);
-        auto position = static_cast<double> (writeIndex) - delaySamples;
+        return positionBehind (wrap (writeIndex + frames), delaySamples);
+    }
 
-        if (position < 0.0)
-            position = std::fmod (position, ringLength) + ringLength;
+    //==============================================================================
+    // Staged writes: a unit that runs its stages over many frames writes them all before it
+    // reads any. A read on behalf of an earlier frame may reach one frame past its own (or,
+    // with a delay near the length, a later one), which that frame would still have found
+    // holding its old value; the stage keeps those values so such reads stay the same.
 
-        if (position >= ringLength)
-            position -= ringLength;
+    /** The most frames one staged write may cover. */
+    static constexpr int maxStagedFrames = 64;
 
-        return position >= 0.0 && position < ringLength ? position : static_cast<double> (writeIndex);
+    /** Frames that can be written from the write index on without wrapping. */
+    int framesBeforeWrap() const noexcept { return length - writeIndex; }
+
+    /** Starts a staged write of `frames` frames (at most maxStagedFrames and framesBeforeWrap())
+        and gives the slots to write: one contiguous run per channel. */
+    void beginStagedWrite (int frames, float*& left, float*& right) noexcept
+    {
+        jassert (frames <= maxStagedFrames && frames <= framesBeforeWrap());
+        stagedFrames = frames;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int offset = 0; offset <= frames; ++offset)
+                keptFrames[channel][offset] = channels[channel][wrap (writeIndex + offset)];
+
+        left = channels[0] + writeIndex;
+        right = channels[1] + writeIndex;
+    }
+
+    /** Both channels at a position as frame `frame` of the staged write saw the memory: the
+        frames the stage wrote after it read as they were before the stage. */
+    void readFrameInStage (int frame, double position, float& left, float& right) const noexcept
+    {
+        const auto taps = tapsAt (position);
+        const auto wholeOffset = offsetInStage (taps.whole);
+        const auto nextOffset = offsetInStage (taps.next);
+
+        if (wholeOffset <= frame && nextOffset <= frame)
+        {
+            left = interpolate (channels[0], taps);
+            right = interpolate (channels[1], taps);
+            return;
+        }
+
+        left = interpolateInStage (0, taps, wholeOffset, nextOffset, frame);
+        right = interpolateInStage (1, taps, wholeOffset, nextOffset, frame);
     }
 
     /** Linear interpolation towards the next frame; the difference is taken in single precision. */
@@ -118,6 +160,38 @@ private:
         double fraction;
     };
 
+    double positionBehind (int index, double delaySamples) const noexcept
+    {
+        const auto ringLength = static_cast<double> (length);
+        auto position = static_cast<double> (index) - delaySamples;
+
+        if (position < 0.0)
+            position = std::fmod (position, ringLength) + ringLength;
+
+        if (position >= ringLength)
+            position -= ringLength;
+
+        return position >= 0.0 && position < ringLength ? position : static_cast<double> (index);
+    }
+
+    /** How far a slot lies after the first frame of the staged write; slots the stage does not
+        reach give a value past every frame of it, so they read from the memory. */
+    int offsetInStage (int index) const noexcept
+    {
+        auto offset = index - writeIndex;
+        if (offset < 0)
+            offset += length;
+
+        return offset <= stagedFrames ? offset : -1;
+    }
+
+    float interpolateInStage (int channel, const Taps& taps, int wholeOffset, int nextOffset, int frame) const noexcept
+    {
+        const auto current = wholeOffset > frame ? keptFrames[channel][wholeOffset] : channels[channel][taps.whole];
+        const auto next = nextOffset > frame ? keptFrames[channel][nextOffset] : channels[channel][taps.next];
+        return static_cast<float> (current + taps.fraction * static_cast<double> (next - current));
+    }
+
     Taps tapsAt (double position) const noexcept
     {
         const auto truncated = static_cast<int> (position);
@@ -141,4 +215,6 @@ private:
     float* channels[2] {};
     int writeIndex = 0;
     int framesSinceClear = 0;
+    int stagedFrames = 0;
+    float keptFrames[2][maxStagedFrames + 1] {};
 };

@@ -51,9 +51,16 @@ inline void storeStereoDouble (StereoDouble value, double (&pair)[2]) noexcept {
 
 inline StereoDouble toStereoDouble (StereoFloat value) noexcept { return StereoDouble { value[0], value[1] }; }
 
+/** Rounds both lanes to single precision. With SSE2 this is the conversion instruction itself:
+    GCC 12 folds a plain narrowing followed by toStereoDouble into nothing, which would skip
+    the rounding whenever one unit's result feeds the next in registers. */
 inline StereoFloat toStereoFloat (StereoDouble value) noexcept
 {
+ #if defined(__SSE2__)
+    return (StereoFloat) _mm_cvtpd_ps ((__m128d) value);
+ #else
     return StereoFloat { static_cast<float> (value[0]), static_cast<float> (value[1]), 0.0f, 0.0f };
+ #endif
 }
 
 /** std::abs per lane: clears the sign bit, so -0.0 becomes +0.0 as it does there. */

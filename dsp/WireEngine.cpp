@@ -38,6 +38,41 @@ void setPeak (Biquad& filter, double hz, double decibels) noexcept
     filter.gainDb = decibels;
     filter.setGain (decibels);
 }
+
+bool isSteady (const StateVariableFilter& filter) noexcept
+{
+    return ! filter.cutoffRamp.isSmoothing() && ! filter.resonanceRamp.isSmoothing() && ! filter.gainRamp.isSmoothing();
+}
+
+bool isSteady (const Biquad& filter) noexcept
+{
+    return ! filter.frequencyRamp.isSmoothing() && ! filter.qRamp.isSmoothing() && ! filter.gainRamp.isSmoothing();
+}
+
+// Inputs and filter states within these bounds keep every value inside the engine finite: the
+// pre-shaper then gives at most about 1, and everything after it is a stable filter, a gain
+// or the hiss. A staged run with them therefore never meets the non-finite output that would
+// restart the engine in the middle of the run.
+constexpr float largestStagedInput = 1.0e6f;
+constexpr double largestStagedState = 1.0e7;
+
+bool allWithin (const float* samples, int numSamples, float bound) noexcept
+{
+    bool within = true;
+    for (int i = 0; i < numSamples; ++i)
+        within = within && std::abs (samples[i]) <= bound; // false for NaN too
+
+    return within;
+}
+
+bool stateWithin (const Biquad& filter, double bound) noexcept
+{
+    bool within = true;
+    for (int channel = 0; channel < 2; ++channel)
+        within = within && std::abs (filter.z1[channel]) <= bound && std::abs (filter.z2[channel]) <= bound;
+
+    return within;
+}
 } // namespace
 
 WireEngine::WireEngine()
@@ -143,6 +178,7 @@ void WireEngine::reset()
     clearState (highPeak);
     dipSmoother.reset();
     noiseEnvelope.reset();
+    mayHoldNonFinite = false;
     ready = true;
 }
 
@@ -177,9 +213,32 @@ float WireEngine::shapeSample (float x) const noexcept
 void WireEngine::processBlock (float* left, float* right, int numSamples) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
+    processBlockWithoutDenormalGuard (left, right, numSamples);
+}
 
+void WireEngine::processBlockWithoutDenormalGuard (float* left, float* right, int numSamples) noexcept
+{
+#if ONDREL_STEREO_VECTORS
+    for (int start = 0; start < numSamples;)
+    {
+        const auto frames = std::min ({ stageLength, numSamples - start, delayBuffer.framesBeforeWrap() });
+
+        if (canProcessInStages (left + start, right + start, frames))
+        {
+            processStages (left + start, right + start, frames);
+        }
+        else
+        {
+            for (int i = start; i < start + frames; ++i)
+                processFrame (left[i], right[i]);
+        }
+
+        start += frames;
+    }
+#else
     for (int i = 0; i < numSamples; ++i)
         processFrame (left[i], right[i]);
+#endif
 }
 
 void WireEngine::processSample (float& left, float& right) noexcept
@@ -260,13 +319,21 @@ void WireEngine::writeFrame (float left, float right, double dip, float hissEnve
     const auto hiss = (1.0 - 0.5 * dip) * static_cast<double> (hissPlayer.getNextSample() * hissEnvelope);
     slotLeft = static_cast<float> (slotLeft + hiss);
     slotRight = static_cast<float> (slotRight + hiss);
+
+    if (! std::isfinite (slotLeft) || ! std::isfinite (slotRight))
+        mayHoldNonFinite = true;
+}
+
+float WireEngine::drive (float x) noexcept
+{
+    // Only positive half-waves are driven; negative ones fold into a small square term, which
+    // makes the saturation asymmetric.
+    return x > 0.0f ? saturationDrive * x : -x * x;
 }
 
 float WireEngine::saturatedBlend (float x, int channel, float mix) noexcept
 {
-    // Only positive half-waves are driven; negative ones fold into a small square term, which
-    // makes the saturation asymmetric.
-    const auto driven = x > 0.0f ? saturationDrive * x : -x * x;
+    const auto driven = drive (x);
     const auto saturated = saturationLowPass.processSample (saturate (driven), channel);
     return static_cast<float> ((1.0 - 0.85 * mix) * x + 0.38 * static_cast<double> (mix * saturated));
 }
@@ -277,3 +344,177 @@ void WireEngine::advanceModulation() noexcept
     const auto delaySeconds = static_cast<float> (modulationSmoother.process (wander));
     readPosition = delayBuffer.positionBehindWriteIndex (sampleRate * delaySeconds);
 }
+
+#if ONDREL_STEREO_VECTORS
+//==============================================================================
+// The staged path. Each unit's state depends only on its own input, so running one unit over
+// a whole run of frames before the next gives what frame-by-frame processing gives, with three
+// conditions: no filter ramp runs (a ramp would step in the middle), nothing in the run can
+// come out non-finite (that restarts the engine at that frame), and a read on behalf of a frame
+// sees the memory as that frame did (the ring keeps what later frames of the run overwrite).
+
+bool WireEngine::canProcessInStages (const float* left, const float* right, int numFrames) const noexcept
+{
+    return ready && ! mayHoldNonFinite && filtersAreSteady()
+           && allWithin (left, numFrames, largestStagedInput) && allWithin (right, numFrames, largestStagedInput)
+           && stateWithin (shelf, largestStagedState)
+           && (! noiseEnvelopeOn || noiseEnvelope.envelope[0] <= largestStagedState);
+}
+
+bool WireEngine::filtersAreSteady() const noexcept
+{
+    const auto steadyShelf = ! shelfGain.isSmoothing() && (shelfGain.target <= 0.0f || shelf.gainRamp.target == static_cast<double> (shelfGain.target));
+
+    return steadyShelf && ! crossfeed.isSmoothing() && ! saturationMix.isSmoothing()
+           && isSteady (inputHighPass) && isSteady (inputLowPass) && isSteady (bandHighPass) && isSteady (bandLowPass)
+           && isSteady (saturationLowPass) && isSteady (lowPeak) && isSteady (highPeak) && isSteady (shelf);
+}
+
+void WireEngine::processStages (float* left, float* right, int numFrames) noexcept
+{
+    followHissEnvelope (left, right, numFrames);
+    shelveAndShape (left, right, numFrames);
+    writeStage (left, right, numFrames);
+    planReadPositions (numFrames);
+    readStage (left, right, numFrames);
+    delayBuffer.advance (numFrames);
+    saturateAndFinish (left, right, numFrames);
+    boundOutput (left, right, numFrames);
+}
+
+void WireEngine::followHissEnvelope (const float* left, const float* right, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+        hissEnvelopes[i] = noiseEnvelopeOn ? saturate (8.0f * noiseEnvelope.processSample (left[i] + right[i])) : 1.0f;
+}
+
+void WireEngine::shelveAndShape (float* left, float* right, int numFrames) noexcept
+{
+    // Steady, so the gain is the same on every frame of the run.
+    const auto shelfDecibels = shelfGain.next();
+    const auto shelfOn = shelfDecibels > 0.0f;
+    if (shelfOn)
+    {
+        shelf.gainDb = shelfDecibels;
+        shelf.setGain (shelfDecibels);
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        auto frame = makeStereoFloat (left[i], right[i]);
+        if (shelfOn)
+            frame = shelf.processFrameFixed (frame);
+
+        frame = shapeFrame (frame);
+        left[i] = frame[0];
+        right[i] = frame[1];
+    }
+}
+
+StereoFloat WireEngine::shapeFrame (StereoFloat x) const noexcept
+{
+    const auto xd = toStereoDouble (x);
+    return toStereoFloat (saturate (k1 * xd + k2 * xd * xd * xd));
+}
+
+void WireEngine::writeStage (const float* left, const float* right, int numFrames) noexcept
+{
+    float* slotLeft = nullptr;
+    float* slotRight = nullptr;
+    delayBuffer.beginStagedWrite (numFrames, slotLeft, slotRight);
+    std::copy (left, left + numFrames, slotLeft);
+    std::copy (right, right + numFrames, slotRight);
+
+    // One loop through the whole band: each filter's own recursion is slow, and with all six
+    // in one short loop the processor overlaps them across frames.
+    for (int i = 0; i < numFrames; ++i)
+    {
+        auto frame = makeStereoFloat (slotLeft[i], slotRight[i]);
+        frame = inputHighPass.processFrameFixed (frame);
+        frame = inputLowPass.processFrameFixed (frame);
+        frame = bandHighPass.processFrameFixed (frame);
+        frame = bandLowPass.processFrameFixed (frame);
+        frame = lowPeak.processFrameFixed (frame);
+        frame = highPeak.processFrameFixed (frame);
+        slotLeft[i] = frame[0];
+        slotRight[i] = frame[1];
+    }
+
+    const auto amount = crossfeed.next();
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        if (amount > 0.0f)
+        {
+            const auto l = slotLeft[i];
+            const auto r = slotRight[i];
+            slotLeft[i] = l + r * amount;
+            slotRight[i] = l * amount + r;
+        }
+
+        const auto dip = dipSmoother.process (dipLfo.getNextRandomValue());
+        slotLeft[i] = static_cast<float> (slotLeft[i] * (1.0 - dip));
+        slotRight[i] = static_cast<float> (slotRight[i] * (1.0 - dip));
+
+        const auto hiss = (1.0 - 0.5 * dip) * static_cast<double> (hissPlayer.getNextSample() * hissEnvelopes[i]);
+        slotLeft[i] = static_cast<float> (slotLeft[i] + hiss);
+        slotRight[i] = static_cast<float> (slotRight[i] + hiss);
+    }
+}
+
+void WireEngine::planReadPositions (int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        readPositions[i] = readPosition;
+        const auto wander = wowLfo.getNextRandomValue() + flutterLfo.getNextRandomValue();
+        const auto delaySeconds = static_cast<float> (modulationSmoother.process (wander));
+        readPosition = delayBuffer.positionBehindWriteIndexIn (i + 1, sampleRate * delaySeconds);
+    }
+}
+
+void WireEngine::readStage (float* left, float* right, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+        delayBuffer.readFrameInStage (i, readPositions[i], left[i], right[i]);
+}
+
+void WireEngine::saturateAndFinish (float* left, float* right, int numFrames) noexcept
+{
+    const auto mix = saturationMix.next();
+    const auto dryGain = 1.0 - 0.85 * mix;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto driven = driveFrame (makeStereoFloat (left[i], right[i]));
+        const auto saturated = saturationLowPass.processFrameFixed (saturate (driven));
+        const auto blended = dryGain * toStereoDouble (makeStereoFloat (left[i], right[i])) + 0.38 * toStereoDouble (mix * saturated);
+        const auto output = outputHighPass.processFrameFixed (toStereoFloat (blended));
+        left[i] = static_cast<float> (output[0] * outputScale);
+        right[i] = static_cast<float> (output[1] * outputScale);
+    }
+}
+
+StereoFloat WireEngine::driveFrame (StereoFloat x) noexcept
+{
+    // drive() on both lanes without a branch, which the sign of an audio signal would mispredict.
+    return x > 0.0f ? saturationDrive * x : -x * x;
+}
+
+void WireEngine::boundOutput (float* left, float* right, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // The staged conditions keep this from happening; should it, the engine still restarts.
+        if (! std::isfinite (left[i]) || ! std::isfinite (right[i]))
+        {
+            jassertfalse;
+            left[i] = right[i] = 0.0f;
+            reset();
+        }
+
+        left[i] = std::clamp (left[i], -outputLimit, outputLimit);
+        right[i] = std::clamp (right[i], -outputLimit, outputLimit);
+    }
+}
+#endif

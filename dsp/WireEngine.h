@@ -39,12 +39,17 @@ struct WireEngine
     /** Tests fix the random wander, dips and hiss start; the product keeps its clock seeds. */
     void setRandomSeed (juce::int64 seed) noexcept;
 
+    /** The same output as processSample on every frame in turn, computed in stages over runs
+        of frames where that gives the same result (see processStages). */
     void processBlock (float* left, float* right, int numSamples) noexcept;
     void processSample (float& left, float& right) noexcept;
 
     /** processSample for a caller that already runs with flush-to-zero, such as the echo's
         feedback path: switching the floating-point mode per sample costs more than the frame. */
     void processSampleWithoutDenormalGuard (float& left, float& right) noexcept { processFrame (left, right); }
+
+    /** processBlock for a caller that already runs with flush-to-zero. */
+    void processBlockWithoutDenormalGuard (float* left, float* right, int numSamples) noexcept;
 
     /** The wire's cubic pre-shaper into the saturation curve. */
     float shapeSample (float x) const noexcept;
@@ -77,9 +82,35 @@ struct WireEngine
     double k2 = 0.10113636363636364;
 
 private:
+    static constexpr int stageLength = StereoRing::maxStagedFrames;
+
     void processFrame (float& left, float& right) noexcept;
     void writeFrame (float left, float right, double dip, float hissEnvelope) noexcept;
+    static float drive (float x) noexcept;
     float saturatedBlend (float x, int channel, float mix) noexcept;
     void advanceModulation() noexcept;
     void setFixedFilterFrequencies();
+
+#if ONDREL_STEREO_VECTORS
+    // The staged path: every unit runs over the whole run before the next one starts.
+    bool canProcessInStages (const float* left, const float* right, int numFrames) const noexcept;
+    bool filtersAreSteady() const noexcept;
+    void processStages (float* left, float* right, int numFrames) noexcept;
+    void followHissEnvelope (const float* left, const float* right, int numFrames) noexcept;
+    void shelveAndShape (float* left, float* right, int numFrames) noexcept;
+    StereoFloat shapeFrame (StereoFloat x) const noexcept;
+    static StereoFloat driveFrame (StereoFloat x) noexcept;
+    void writeStage (const float* left, const float* right, int numFrames) noexcept;
+    void planReadPositions (int numFrames) noexcept;
+    void readStage (float* left, float* right, int numFrames) noexcept;
+    void saturateAndFinish (float* left, float* right, int numFrames) noexcept;
+    void boundOutput (float* left, float* right, int numFrames) noexcept;
+#endif
+
+    /** Set when a non-finite value reached the delay memory or the filters before it, cleared
+        by reset(): until then only frame-by-frame processing finds the sample where it comes
+        out and restarts there. */
+    bool mayHoldNonFinite = false;
+    float hissEnvelopes[stageLength] {};
+    double readPositions[stageLength] {};
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "dsp/LoopLibrary.h"
 #include "dsp/WireEngine.h"
 
 namespace
@@ -185,5 +187,88 @@ TEST (WireEngine, ReadPositionStaysInsideTheRingAsWowFlutterReturnsToZero)
         ASSERT_TRUE (engine->readPosition >= 0.0 && engine->readPosition < WireEngine::delayBufferLength)
             << "read position " << engine->readPosition << " at " << i;
         ASSERT_TRUE (std::isfinite (frame.left) && std::abs (frame.left) <= 10.0f) << "at " << i;
+    }
+}
+
+namespace
+{
+struct BlockCase
+{
+    const char* name;
+    double rate;
+    float wowFlutter;
+    float drops;
+    bool noiseEnvelope;
+    int blockSize;
+    int length;
+};
+
+/** Noise with what the engine must survive along the way: a NaN, a run of infinities, a
+    huge finite stretch and the largest float. */
+std::vector<float> testSignal (int length, juce::int64 seed)
+{
+    juce::Random random (seed);
+    std::vector<float> signal ((size_t) length);
+    for (int i = 0; i < length; ++i)
+        signal[(size_t) i] = random.nextFloat() - 0.5f;
+
+    const auto at = [&] (double fraction) -> float& { return signal[(size_t) (fraction * length)]; };
+    at (0.2) = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 70; ++i)
+        signal[(size_t) (0.4 * length) + (size_t) i] = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 300; ++i)
+        signal[(size_t) (0.6 * length) + (size_t) i] = 1.0e9f;
+    at (0.8) = -3.0e38f;
+    return signal;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+TEST (WireEngine, BlocksSoundExactlyAsFrameByFrame)
+{
+    // Blocks run in stages over runs of frames; every output must be the very same float as
+    // processSample gives, through wander below one sample, restarts and the ring's wrap.
+    const BlockCase cases[] = {
+        { "still", 48000.0, 0.0f, 0.0f, false, 512, 20000 },
+        { "wander below one sample", 48000.0, 1.0e-5f, 0.0f, false, 480, 20000 },
+        { "busy, odd blocks", 44100.0, 0.8f, 0.7f, false, 37, 30000 },
+        { "noise envelope at 16x", 768000.0, 1.0f, 1.0f, true, 8192, 60000 },
+        { "past the ring's wrap", 768000.0, 0.5f, 0.5f, true, 4096, 500000 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        std::unique_ptr<WireEngine> engines[2] { std::make_unique<WireEngine>(), std::make_unique<WireEngine>() };
+        // The hiss loop is decoded before either engine starts, so both hear it from the start.
+        ASSERT_TRUE (kestrin::LoopLibrary::getInstance()->waitUntilDecoded (20000));
+
+        for (auto& engine : engines)
+        {
+            engine->setRandomSeed (fixedSeed);
+            engine->prepare (testCase.rate);
+            engine->setWowFlutter (testCase.wowFlutter);
+            engine->setDipAmount (testCase.drops);
+            engine->setNoiseEnvelope (testCase.noiseEnvelope);
+            engine->noiseEnvelope.prepare ((int) testCase.rate, 30.0, 300.0, 1.0);
+        }
+
+        auto left = testSignal (testCase.length, 1);
+        auto right = testSignal (testCase.length, 2);
+        auto expectedLeft = left, expectedRight = right;
+
+        for (size_t i = 0; i < expectedLeft.size(); ++i)
+            engines[0]->processSample (expectedLeft[i], expectedRight[i]);
+
+        for (int start = 0; start < testCase.length; start += testCase.blockSize)
+            engines[1]->processBlock (left.data() + start, right.data() + start, std::min (testCase.blockSize, testCase.length - start));
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (sameBits (left[i], expectedLeft[i]) && sameBits (right[i], expectedRight[i]))
+                << "frame " << i << ": " << left[i] << " " << right[i] << " instead of " << expectedLeft[i] << " " << expectedRight[i];
     }
 }
