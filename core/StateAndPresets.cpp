@@ -197,6 +197,11 @@ juce::String OndrelProcessor::loadPresetFile (const juce::File& file)
 
 juce::String OndrelProcessor::savePresetFile (juce::File file)
 {
+    // A folder of that name is never replaced by the preset, which would lose what it holds
+    // (Windows refuses that replacement itself; Wine and other layers may not).
+    if (file.isDirectory())
+        return saveErrorText;
+
     const auto element = createStateXml();
     file.getParentDirectory().createDirectory();
 
