@@ -73,6 +73,17 @@ std::optional<NumberAndUnit> splitLeadingNumber (const juce::String& text)
 
     return NumberAndUnit { squashed.substring (0, end).getDoubleValue(), decimals, squashed.substring (end) };
 }
+/** The file to hand to JUCE's VST3 hosting. On Linux it loads a bundle folder itself; JUCE
+    7.0.5 on Windows loads the path it is given as the DLL, so there a bundle folder is resolved
+    to the module that the bundle layout places inside it. */
+juce::File moduleInside (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#endif
+    return bundle;
+}
 } // namespace
 
 bool textsMatch (const juce::String& typed, const juce::String& shown)
@@ -125,9 +136,10 @@ juce::String PluginHost::load (const juce::File& bundle, double sampleRate, int 
 
     auto* format = formatManager.getFormat (0);
     juce::OwnedArray<juce::PluginDescription> types;
+    const auto module = moduleInside (bundle).getFullPathName();
 
-    if (format->fileMightContainThisPluginType (bundle.getFullPathName()))
-        format->findAllTypesForFile (types, bundle.getFullPathName());
+    if (format->fileMightContainThisPluginType (module))
+        format->findAllTypesForFile (types, module);
 
     if (types.isEmpty())
         return "cannot load a VST3 plug-in from " + bundle.getFullPathName();

@@ -28,9 +28,17 @@ std::optional<int> parseWholeInteger (const juce::String& text)
 
 juce::File RenderOptions::defaultPluginBundle()
 {
+#if JUCE_WINDOWS
+    // Where VST3 plug-ins are installed on 64-bit Windows: Program Files\Common Files\VST3.
+    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+        .getChildFile ("Common Files")
+        .getChildFile ("VST3")
+        .getChildFile ("Ondrel.vst3");
+#else
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
         .getChildFile (".vst3")
         .getChildFile ("Ondrel.vst3");
+#endif
 }
 
 std::optional<double> parseWholeNumber (const juce::String& text)
@@ -204,7 +212,12 @@ juce::String usageText()
            "\n"
            "Loads the Ondrel VST3 plug-in as a host does and renders a WAV file through it.\n"
            "\n"
+#if JUCE_WINDOWS
+           "  --plugin PATH      the Ondrel.vst3 bundle\n"
+           "                     (default C:\\Program Files\\Common Files\\VST3\\Ondrel.vst3)\n"
+#else
            "  --plugin PATH      the Ondrel.vst3 bundle (default ~/.vst3/Ondrel.vst3)\n"
+#endif
            "  --block N          block size, 1 to 65536 (default 512)\n"
            "  --set \"Name=value\" set a parameter by name, to a normalised number from 0 to 1\n"
            "                     or to one of its own texts (\"Echo Time=1/4\", \"Input=6.0 dB\");\n"
