@@ -2,6 +2,7 @@
 
 #include "core/OndrelProcessor.h"
 #include "core/SettingsStore.h"
+#include "support/SystemCalls.h"
 #include "support/TestEnvironment.h"
 
 namespace
@@ -19,12 +20,13 @@ TEST (SettingsStore, FoldersLiveUnderTheDocumentsFolderAndAreCreated)
     SettingsStore store;
     const auto base = testsupport::makerFolder();
 
-    EXPECT_EQ (store.getBaseFolder(), base.getFullPathName());
-    EXPECT_EQ (store.getSettingsFolder(), base.getChildFile ("Settings").getFullPathName());
-    EXPECT_EQ (store.getNewsFolder(), base.getChildFile ("Temp/News").getFullPathName());
-    EXPECT_EQ (store.getGlobalFile(), base.getChildFile ("Settings/Tervalo.tvs").getFullPathName());
-    EXPECT_EQ (store.getProductFile(), base.getChildFile ("Settings/Ondrel.tvs").getFullPathName());
-    EXPECT_EQ (store.getNewsFile(), base.getChildFile ("Temp/News/Ondrel.tvn").getFullPathName());
+    // The paths are texts joined with "/", which Windows reads as its separator too.
+    EXPECT_EQ (juce::File (store.getBaseFolder()).getFullPathName(), base.getFullPathName());
+    EXPECT_EQ (juce::File (store.getSettingsFolder()).getFullPathName(), base.getChildFile ("Settings").getFullPathName());
+    EXPECT_EQ (juce::File (store.getNewsFolder()).getFullPathName(), base.getChildFile ("Temp/News").getFullPathName());
+    EXPECT_EQ (juce::File (store.getGlobalFile()).getFullPathName(), base.getChildFile ("Settings/Tervalo.tvs").getFullPathName());
+    EXPECT_EQ (juce::File (store.getProductFile()).getFullPathName(), base.getChildFile ("Settings/Ondrel.tvs").getFullPathName());
+    EXPECT_EQ (juce::File (store.getNewsFile()).getFullPathName(), base.getChildFile ("Temp/News/Ondrel.tvn").getFullPathName());
     EXPECT_TRUE (juce::File (store.getPresetsFolder()).isDirectory());
     EXPECT_TRUE (juce::File (store.getPresetsFolder()).isAChildOf (base));
     EXPECT_TRUE (base.getChildFile ("Temp/News").isDirectory());
@@ -64,12 +66,15 @@ TEST (SettingsStore, KeepsAForeignRootNameAndSortsAttributesIgnoringCase)
 
 TEST (SettingsStore, FollowsALinkedMakerFolder)
 {
+    if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+
     const auto documents = testsupport::documentsFolder();
     const auto maker = testsupport::makerFolder();
     const auto realMaker = testsupport::homeFolder().getChildFile ("ElsewhereTervalo");
 
     ASSERT_TRUE (maker.moveFileTo (realMaker));
-    ASSERT_TRUE (realMaker.createSymbolicLink (maker, true));
+    ASSERT_TRUE (testsupport::makeFolderLink (realMaker, maker));
 
     SettingsStore store;
     EXPECT_EQ (store.getBaseFolder(), realMaker.getFullPathName());
@@ -107,3 +112,27 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     EXPECT_FALSE (reloaded.animationEnabled);
     productFile().deleteFile();
 }
+
+#if JUCE_WINDOWS
+TEST (SettingsStore, OnWindowsSettingsAndPresetsLandInTheAllUsersDocumentsFolder)
+{
+    // The tests run under Wine, whose all-users Documents folder is the prefix's
+    // drive_c/users/Public/Documents; drive Z: shows the same files at their Linux path.
+    auto prefix = juce::SystemStats::getEnvironmentVariable ("WINEPREFIX", {});
+    if (prefix.isEmpty())
+        prefix = juce::SystemStats::getEnvironmentVariable ("HOME", {}) + "/.wine";
+    const juce::File publicDocuments ("Z:" + prefix + "/drive_c/users/Public/Documents");
+    ASSERT_TRUE (publicDocuments.isDirectory()) << publicDocuments.getFullPathName();
+
+    OndrelProcessor processor;
+    ASSERT_TRUE (processor.saveGuiSettings());
+    const auto preset = juce::File (SettingsStore().getPresetsFolder()).getChildFile ("Landing.tvp");
+    ASSERT_EQ (processor.savePresetFile (preset), "");
+
+    const auto maker = publicDocuments.getChildFile ("Tervalo");
+    EXPECT_TRUE (maker.getChildFile ("Settings/Tervalo.tvs").existsAsFile());
+    EXPECT_TRUE (maker.getChildFile ("Settings/Ondrel.tvs").existsAsFile());
+    EXPECT_TRUE (maker.getChildFile ("Presets/Ondrel/Landing.tvp").existsAsFile());
+    preset.deleteFile();
+}
+#endif

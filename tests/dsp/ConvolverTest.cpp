@@ -13,6 +13,7 @@
 
 #include "dsp/Convolver.h"
 #include "dsp/DoubleConvolver.h"
+#include "support/SystemCalls.h"
 
 namespace
 {
@@ -74,13 +75,7 @@ std::vector<float> convolveInCalls (kestrin::DoubleConvolver& convolver, const s
     return output;
 }
 
-std::set<int> threadIds()
-{
-    std::set<int> ids;
-    for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        ids.insert (entry.getFileName().getIntValue());
-    return ids;
-}
+std::set<unsigned long> threadIds() { return testsupport::threadIdsOfThisProcess(); }
 } // namespace
 
 TEST (Convolver, MatchesDirectConvolutionForEveryPartitioningAndCallPattern)
@@ -228,8 +223,8 @@ TEST (Convolver, IdleWorkerEndsPromptlyWithItsConvolver)
     ASSERT_NE (convolver->getWorker(), nullptr);
     EXPECT_TRUE (convolver->getWorker()->isThreadRunning());
 
-    std::vector<int> added;
-    for (const int id : threadIds())
+    std::vector<unsigned long> added;
+    for (const auto id : threadIds())
         if (before.count (id) == 0)
             added.push_back (id);
     ASSERT_EQ (added.size(), 1u);

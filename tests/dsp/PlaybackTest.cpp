@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/Playback.h"
+#include "support/SystemCalls.h"
 #include "support/TinyAudioFiles.h"
 
 using kestrin::Playback;
@@ -34,13 +35,7 @@ void decodeNow (Playback& player)
     ASSERT_TRUE (waitForDecoding (player));
 }
 
-std::set<int> threadIds()
-{
-    std::set<int> ids;
-    for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        ids.insert (entry.getFileName().getIntValue());
-    return ids;
-}
+std::set<unsigned long> threadIds() { return testsupport::threadIdsOfThisProcess(); }
 
 /** What the player should produce: linear interpolation of `frames` at a position that
     advances by `ratio` and wraps at the end. */

@@ -6,8 +6,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <sys/wait.h>
+
+#include "support/SystemCalls.h"
 
 namespace
 {
@@ -17,11 +17,6 @@ struct ToolResult
     juce::StringArray stdoutLines;
     juce::StringArray stderrLines;
 };
-
-juce::String shellQuoted (const juce::String& argument)
-{
-    return "'" + argument.replace ("'", "'\\''") + "'";
-}
 
 juce::StringArray nonEmptyLines (const juce::String& text)
 {
@@ -89,15 +84,8 @@ protected:
         const auto outFile = folder.getChildFile ("tool-stdout.txt");
         const auto errFile = folder.getChildFile ("tool-stderr.txt");
 
-        juce::String command = shellQuoted (ONDREL_RENDER_TOOL);
-        for (const auto& argument : arguments)
-            command << ' ' << shellQuoted (argument);
-        command << " > " << shellQuoted (outFile.getFullPathName()) << " 2> " << shellQuoted (errFile.getFullPathName());
-
-        const auto status = std::system (command.toRawUTF8());
-
         ToolResult result;
-        result.exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        result.exitStatus = testsupport::runProgram (juce::File (ONDREL_RENDER_TOOL), arguments, outFile, errFile);
         result.stdoutLines = nonEmptyLines (outFile.loadFileAsString());
         result.stderrLines = nonEmptyLines (errFile.loadFileAsString());
         outFile.deleteFile();

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "core/InitPreset.h"
 #include "editor/ComboboxSubmenu.h"
 #include "support/PresetFolderFixture.h"
+#include "support/SystemCalls.h"
 
 using kestrin::ComboboxSubmenu;
 using testsupport::addFile;
@@ -196,28 +195,36 @@ TEST (PresetBox, EntryNamesSplitAtThePlatformSeparator)
         const char* path;
         const char* name;
     };
+    // Written with "/"; each path is tried with the platform's separator.
     const Case cases[] = {
         { "/p/My.Preset.tvp", "My.Preset" },
         { "/p/.tvp", ".tvp" },
         { "/p/x.y/Plain", "Plain" },
         { "Loose.tvp", "Loose" },
 #if JUCE_WINDOWS
-        { "C:\\p\\Win.tvp", "Win" },
-#else
-        { "/p/back\\slash.tvp", "back\\slash" }, // a backslash is part of a Linux file name
+        { "C:/p/Win.tvp", "Win" },
 #endif
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ComboboxSubmenu::entryNameOf (c.path), c.name) << c.path;
+    {
+        const auto path = juce::String (c.path).replaceCharacter ('/', juce::File::getSeparatorChar());
+        EXPECT_EQ (ComboboxSubmenu::entryNameOf (path), c.name) << path;
+    }
+#if ! JUCE_WINDOWS
+    EXPECT_EQ (ComboboxSubmenu::entryNameOf ("/p/back\\slash.tvp"), "back\\slash") << "a backslash is part of a Linux file name";
+#endif
 }
 
 TEST (PresetBox, LinkedFoldersAreFollowedAndLinksBackUpTheTreeSkipped)
 {
+    if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+
     const auto root = testsupport::emptyPresetsFolder();
     const auto external = testsupport::emptyOutsideFolder ("External");
     addFile (external, "Z.tvp");
-    ASSERT_EQ (symlink (path (external).toRawUTF8(), path (root.getChildFile ("Linked")).toRawUTF8()), 0);
-    ASSERT_EQ (symlink (path (root).toRawUTF8(), path (external.getChildFile ("Back")).toRawUTF8()), 0);
+    ASSERT_TRUE (testsupport::makeFolderLink (external, root.getChildFile ("Linked")));
+    ASSERT_TRUE (testsupport::makeFolderLink (root, external.getChildFile ("Back")));
     addFile (root, "A.tvp");
 
     ComboboxSubmenu box;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "news/PluginNotifications.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NewsFixtures.h"
@@ -104,6 +106,11 @@ std::vector<DownloadCase> downloadCases()
     };
 }
 
+// Windows' WinINet ends a download from a server that never answers at the connection's
+// time-out, or when the stream is cancelled; Wine's keeps waiting through both.
+constexpr const char* wineKeepsWaitingOnASilentServer =
+    "Wine's WinINet keeps waiting on a silent server past its time-out and a cancel";
+
 /** Waits for the news thread while reading what the editor reads, as the editor would. */
 bool waitWhileReading (PluginNotifications& news)
 {
@@ -124,6 +131,11 @@ TEST (PluginNotifications, EveryScriptedAnswerLeavesTheExpectedCacheStatusEntrie
     for (const auto& testCase : downloadCases())
     {
         SCOPED_TRACE (testCase.name);
+        if (testsupport::runsUnderWine() && juce::String (testCase.name) == "no answer")
+        {
+            std::cout << "case \"no answer\" left out: " << wineKeepsWaitingOnASilentServer << std::endl;
+            continue;
+        }
         testsupport::writeNewsCache (oldCache);
 
         int port = 0;
@@ -235,6 +247,9 @@ TEST (PluginNotifications, ACacheWithADoctypeOrOfForeignSizeIsNotParsed)
 
 TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheBound)
 {
+    if (testsupport::runsUnderWine())
+        GTEST_SKIP() << wineKeepsWaitingOnASilentServer;
+
     const testsupport::NewsSwitch newsOn (true);
     LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::silence(); });
 

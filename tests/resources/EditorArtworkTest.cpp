@@ -305,15 +305,26 @@ TEST (EditorArtwork, FontsLoadAsOpenSansRegularAndBold)
         const char* data;
         int size;
         const char* style;
+        const char* fullName;
     };
-    for (const auto& font : { FontCase { OndrelBinaryData::OpenSansRegular_ttf, OndrelBinaryData::OpenSansRegular_ttfSize, "Regular" },
-                              FontCase { OndrelBinaryData::OpenSansBold_ttf, OndrelBinaryData::OpenSansBold_ttfSize, "Bold" } })
+    float widths[2] {};
+    int index = 0;
+    for (const auto& font : { FontCase { OndrelBinaryData::OpenSansRegular_ttf, OndrelBinaryData::OpenSansRegular_ttfSize, "Regular", "Open Sans" },
+                              FontCase { OndrelBinaryData::OpenSansBold_ttf, OndrelBinaryData::OpenSansBold_ttfSize, "Bold", "Open Sans Bold" } })
     {
         SCOPED_TRACE (font.style);
         const auto typeface = juce::Typeface::createSystemTypefaceFor (font.data, static_cast<size_t> (font.size));
         ASSERT_NE (typeface, nullptr);
+#if JUCE_WINDOWS
+        // JUCE's Windows typefaces from memory take the font's full name ("Open Sans Bold"),
+        // by which GDI finds the face, and no style.
+        EXPECT_EQ (typeface->getName(), font.fullName);
+#else
         EXPECT_EQ (typeface->getName(), "Open Sans");
         EXPECT_EQ (typeface->getStyle(), font.style);
-        EXPECT_GT (juce::Font (typeface).withHeight (16.0f).getStringWidthFloat ("ONDREL"), 20.0f);
+#endif
+        widths[index++] = juce::Font (typeface).withHeight (16.0f).getStringWidthFloat ("ONDREL");
+        EXPECT_GT (widths[index - 1], 20.0f);
     }
+    EXPECT_GT (widths[1], widths[0] * 1.03f) << "the bold face draws bold";
 }

@@ -1,10 +1,15 @@
 #include "support/LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#if JUCE_WINDOWS
+ #include <winsock2.h>
+ #include <ws2tcpip.h>
+#else
+ #include <arpa/inet.h>
+ #include <netinet/in.h>
+ #include <poll.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
 
 #include <chrono>
 
@@ -12,33 +17,60 @@ namespace testsupport
 {
 namespace
 {
-int openListener (int& boundPort)
+// The BSD socket calls, with Winsock's names where they differ.
+#if JUCE_WINDOWS
+using NativeSocket = SOCKET;
+constexpr int sendFlags = 0;
+constexpr int shutdownSending = SD_SEND;
+void closeSocket (std::intptr_t handle) { ::closesocket ((NativeSocket) handle); }
+int pollSockets (pollfd* descriptors, int count, int timeoutMs) { return ::WSAPoll (descriptors, (ULONG) count, timeoutMs); }
+void startSockets()
 {
-    const int socketHandle = ::socket (AF_INET, SOCK_STREAM, 0);
+    static const bool started = [] { WSADATA data; return ::WSAStartup (MAKEWORD (2, 2), &data) == 0; }();
+    juce::ignoreUnused (started);
+}
+#else
+using NativeSocket = int;
+constexpr int sendFlags = MSG_NOSIGNAL;
+constexpr int shutdownSending = SHUT_WR;
+void closeSocket (std::intptr_t handle) { ::close ((NativeSocket) handle); }
+int pollSockets (pollfd* descriptors, int count, int timeoutMs) { return ::poll (descriptors, (nfds_t) count, timeoutMs); }
+void startSockets() {}
+#endif
+
+constexpr std::intptr_t noSocket = -1;
+
+std::intptr_t openListener (int& boundPort)
+{
+    startSockets();
+    const auto socketHandle = ::socket (AF_INET, SOCK_STREAM, 0);
+    const auto handle = socketHandle == (NativeSocket) noSocket ? noSocket : (std::intptr_t) socketHandle;
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     address.sin_port = 0;
 
     socklen_t length = sizeof (address);
-    if (socketHandle < 0
+    if (handle == noSocket
         || ::bind (socketHandle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
         || ::listen (socketHandle, 8) != 0
         || ::getsockname (socketHandle, reinterpret_cast<sockaddr*> (&address), &length) != 0)
     {
-        if (socketHandle >= 0)
-            ::close (socketHandle);
-        return -1;
+        if (handle != noSocket)
+            closeSocket (handle);
+        return noSocket;
     }
 
     boundPort = ntohs (address.sin_port);
-    return socketHandle;
+    return handle;
 }
 
-bool waitReadable (int handle, int timeoutMs)
+bool waitReadable (std::intptr_t handle, int timeoutMs)
 {
-    pollfd descriptor { handle, POLLIN, 0 };
-    return ::poll (&descriptor, 1, timeoutMs) > 0;
+    pollfd descriptor {};
+    descriptor.fd = (NativeSocket) handle;
+    descriptor.events = POLLIN;
+    return pollSockets (&descriptor, 1, timeoutMs) > 0;
 }
 
 std::string reasonFor (int status)
@@ -57,7 +89,7 @@ LoopbackHttpServer::LoopbackHttpServer (Script answers, int lifetimeMs)
     : script (std::move (answers))
 {
     listener = openListener (port);
-    if (listener >= 0)
+    if (listener != noSocket)
         thread = std::thread ([this, lifetimeMs] { serve (lifetimeMs); });
 }
 
@@ -77,24 +109,24 @@ void LoopbackHttpServer::serve (int lifetimeMs)
         if (! waitReadable (listener, 20))
             continue;
 
-        const int connection = ::accept (listener, nullptr, nullptr);
-        if (connection >= 0)
-            handle (connection);
+        const auto connection = ::accept ((NativeSocket) listener, nullptr, nullptr);
+        if (connection != (NativeSocket) noSocket)
+            handle ((std::intptr_t) connection);
     }
 
     for (const auto connection : heldConnections)
-        ::close (connection);
-    ::close (listener);
+        closeSocket (connection);
+    closeSocket (listener);
 }
 
-void LoopbackHttpServer::handle (int connection)
+void LoopbackHttpServer::handle (std::intptr_t connection)
 {
     // Read the request head, a bounded time and size.
     std::string request;
     char chunk[1024];
     while (request.find ("\r\n\r\n") == std::string::npos && request.size() < 16384 && waitReadable (connection, 2000))
     {
-        const auto received = ::recv (connection, chunk, sizeof (chunk), 0);
+        const auto received = ::recv ((NativeSocket) connection, chunk, sizeof (chunk), 0);
         if (received <= 0)
             break;
         request.append (chunk, (size_t) received);
@@ -116,13 +148,13 @@ void LoopbackHttpServer::handle (int connection)
 
     for (size_t sent = 0; sent < answer.bytes.size();)
     {
-        const auto written = ::send (connection, answer.bytes.data() + sent, answer.bytes.size() - sent, MSG_NOSIGNAL);
+        const auto written = ::send ((NativeSocket) connection, answer.bytes.data() + sent, (int) (answer.bytes.size() - sent), sendFlags);
         if (written <= 0)
             break;
         sent += (size_t) written;
     }
-    ::shutdown (connection, SHUT_WR);
-    ::close (connection);
+    ::shutdown ((NativeSocket) connection, shutdownSending);
+    closeSocket (connection);
 }
 
 juce::StringArray LoopbackHttpServer::getRequestPaths() const
@@ -142,9 +174,9 @@ LoopbackHttpServer::Answer LoopbackHttpServer::reply (int status, const std::str
 int LoopbackHttpServer::refusedPort()
 {
     int freePort = 0;
-    const int handle = openListener (freePort);
-    if (handle >= 0)
-        ::close (handle);
+    const auto handle = openListener (freePort);
+    if (handle != noSocket)
+        closeSocket (handle);
     return freePort;
 }
 } // namespace testsupport

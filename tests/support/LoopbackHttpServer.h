@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -42,13 +43,13 @@ public:
 
 private:
     void serve (int lifetimeMs);
-    void handle (int connection);
+    void handle (std::intptr_t connection);
 
     Script script;
-    int listener = -1;
+    std::intptr_t listener = -1; // a socket handle: an int on POSIX systems, a SOCKET on Windows
     int port = 0;
     std::atomic<bool> stopping { false };
-    std::vector<int> heldConnections;
+    std::vector<std::intptr_t> heldConnections;
     mutable std::mutex pathsLock;
     juce::StringArray requestPaths;
     std::thread thread;

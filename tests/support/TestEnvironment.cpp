@@ -1,7 +1,13 @@
 #include "support/TestEnvironment.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include "core/Platform.h"
+#include "support/SystemCalls.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <unistd.h>
+#endif
 
 namespace testsupport
 {
@@ -12,6 +18,15 @@ namespace
         static juce::File folder;
         return folder;
     }
+
+    int processId()
+    {
+#if JUCE_WINDOWS
+        return (int) GetCurrentProcessId();
+#else
+        return (int) getpid();
+#endif
+    }
 } // namespace
 
 void useFreshHomeFolder()
@@ -19,17 +34,19 @@ void useFreshHomeFolder()
     // ctest runs test processes side by side: the process id keeps their homes apart, where a
     // free-name search could hand two processes the same folder.
     home() = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("ondrel-test-home-" + juce::String ((int) getpid()), {}, false);
+                 .getNonexistentChildFile ("ondrel-test-home-" + juce::String (processId()), {}, false);
     home().createDirectory();
-    documentsFolder().createDirectory();
 
-    setenv ("HOME", home().getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DOCUMENTS_DIR", documentsFolder().getFullPathName().toRawUTF8(), 1);
-    unsetenv ("http_proxy");
-    unsetenv ("https_proxy");
-    unsetenv ("HTTPS_PROXY");
-    unsetenv ("all_proxy");
-    unsetenv ("ALL_PROXY");
+#if JUCE_WINDOWS
+    // The test processes take turns on the shared folder; each begins as on a clean machine.
+    makerFolder().deleteRecursively();
+#else
+    documentsFolder().createDirectory();
+    setEnvironmentVariable ("HOME", home().getFullPathName());
+    setEnvironmentVariable ("XDG_DOCUMENTS_DIR", documentsFolder().getFullPathName());
+#endif
+    for (const auto* proxy : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+        setEnvironmentVariable (proxy, {});
 
     const auto settingsFolder = makerFolder().getChildFile ("Settings");
     settingsFolder.createDirectory();
@@ -42,9 +59,41 @@ void removeHomeFolder()
 {
     if (home() != juce::File())
         home().deleteRecursively();
+#if JUCE_WINDOWS
+    makerFolder().deleteRecursively();
+#endif
 }
 
 juce::File homeFolder() { return home(); }
-juce::File documentsFolder() { return home().getChildFile ("Documents"); }
+
+juce::File documentsFolder()
+{
+#if JUCE_WINDOWS
+    return juce::File (platform::getAllUsersDocumentsPath());
+#else
+    return home().getChildFile ("Documents");
+#endif
+}
+
 juce::File makerFolder() { return documentsFolder().getChildFile ("Tervalo"); }
+
+bool runsUnderWine()
+{
+#if JUCE_WINDOWS
+    // Wine's ntdll exports its version; Windows' own does not.
+    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+bool isRealWindows()
+{
+#if JUCE_WINDOWS
+    return ! runsUnderWine();
+#else
+    return false;
+#endif
+}
 } // namespace testsupport

@@ -4,17 +4,28 @@
 
 namespace testsupport
 {
-/** Points HOME (and XDG_DOCUMENTS_DIR) at a new empty temporary folder and writes a global
-    settings file there that switches the news check off. Called once per test process. */
+/** Gives the test process a new empty temporary home folder and writes a global settings file
+    that switches the news check off. On Linux HOME (and XDG_DOCUMENTS_DIR) point into the
+    temporary home, so the documents folder is a fresh one too. On Windows the documents
+    folder is the system's all-users Documents folder, which only a throwaway Wine prefix
+    keeps apart from a real one (see isRealWindows); its maker folder starts empty. Called
+    once per test process. */
 void useFreshHomeFolder();
 
-/** Deletes the temporary home folder. */
+/** Deletes the temporary home folder (on Windows, the maker folder too). */
 void removeHomeFolder();
 
-/** The temporary home folder and the documents folder inside it. */
+/** The temporary home folder, and the documents folder that the settings store uses. */
 juce::File homeFolder();
 juce::File documentsFolder();
 
 /** The maker folder inside the documents folder ("Documents/Tervalo"). */
 juce::File makerFolder();
+
+/** True for a Windows program running under Wine. */
+bool runsUnderWine();
+
+/** True on Windows outside Wine, where the tests would write into the machine's real
+    all-users Documents folder and replace the user's presets and settings. */
+bool isRealWindows();
 } // namespace testsupport

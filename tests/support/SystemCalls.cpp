@@ -1,0 +1,200 @@
+#include "support/SystemCalls.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <tlhelp32.h>
+#else
+ #include <fcntl.h>
+ #include <spawn.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+extern char** environ;
+#endif
+
+namespace testsupport
+{
+#if JUCE_WINDOWS
+namespace
+{
+/** One argument quoted the way the C runtime splits a Windows command line: backslashes are
+    literal except before a quote, where they and the quote are escaped. */
+juce::String quotedArgument (const juce::String& argument)
+{
+    if (argument.isNotEmpty() && ! argument.containsAnyOf (" \t\n\v\""))
+        return argument;
+
+    juce::String quoted ("\"");
+    int backslashes = 0;
+    for (const auto c : argument)
+    {
+        if (c == '\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        quoted << juce::String::repeatedString ("\\", c == '"' ? backslashes * 2 + 1 : backslashes);
+        backslashes = 0;
+        quoted << juce::String::charToString (c);
+    }
+    return quoted + juce::String::repeatedString ("\\", backslashes * 2) + "\"";
+}
+
+HANDLE createInheritableFile (const juce::File& file)
+{
+    SECURITY_ATTRIBUTES inheritable { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
+    return CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+} // namespace
+
+void setEnvironmentVariable (const char* name, const juce::String& value)
+{
+    const juce::String wideName (name);
+    SetEnvironmentVariableW (wideName.toWideCharPointer(), value.isEmpty() ? nullptr : value.toWideCharPointer());
+    _putenv_s (name, value.toRawUTF8()); // the C runtime keeps its own copy for getenv
+}
+
+std::set<unsigned long> threadIdsOfThisProcess()
+{
+    std::set<unsigned long> ids;
+    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return ids;
+
+    THREADENTRY32 entry {};
+    entry.dwSize = sizeof (entry);
+    for (auto found = Thread32First (snapshot, &entry); found; found = Thread32Next (snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ids.insert (entry.th32ThreadID);
+
+    CloseHandle (snapshot);
+    return ids;
+}
+
+int runProgram (const juce::File& program, const juce::StringArray& arguments,
+                const juce::File& standardOutput, const juce::File& standardError)
+{
+    auto commandLine = quotedArgument (program.getFullPathName());
+    for (const auto& argument : arguments)
+        commandLine << ' ' << quotedArgument (argument);
+
+    const auto out = createInheritableFile (standardOutput);
+    const auto err = createInheritableFile (standardError);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof (startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle (STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+
+    std::vector<wchar_t> writableCommandLine (commandLine.toWideCharPointer(),
+                                              commandLine.toWideCharPointer() + commandLine.length() + 1);
+    PROCESS_INFORMATION process {};
+    const auto started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE
+                      && CreateProcessW (nullptr, writableCommandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                         &startup, &process);
+    for (const auto handle : { out, err })
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle (handle);
+
+    if (! started)
+        return -1;
+
+    DWORD exitCode = (DWORD) -1;
+    WaitForSingleObject (process.hProcess, INFINITE);
+    GetExitCodeProcess (process.hProcess, &exitCode);
+    CloseHandle (process.hThread);
+    CloseHandle (process.hProcess);
+    return (int) exitCode;
+}
+
+bool makeFolderLink (const juce::File& target, const juce::File& link)
+{
+    // Wine 8 reports success and makes nothing, so the link is looked for afterwards.
+    const auto reported = CreateSymbolicLinkW (link.getFullPathName().toWideCharPointer(),
+                                               target.getFullPathName().toWideCharPointer(),
+                                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const auto attributes = GetFileAttributesW (link.getFullPathName().toWideCharPointer());
+    return reported != FALSE && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::string whyFolderLinksCannotBeMade()
+{
+    static const std::string reason = []
+    {
+        juce::TemporaryFile probe;
+        const auto target = probe.getFile().getSiblingFile (probe.getFile().getFileName() + "-target");
+        target.createDirectory();
+        const auto made = makeFolderLink (target, probe.getFile());
+        probe.getFile().deleteFile();
+        target.deleteRecursively();
+        return made ? std::string()
+                    : std::string ("this system makes no symbolic links to folders (Wine 8 makes neither "
+                                   "symbolic links nor junctions)");
+    }();
+    return reason;
+}
+
+#else
+
+void setEnvironmentVariable (const char* name, const juce::String& value)
+{
+    if (value.isEmpty())
+        unsetenv (name);
+    else
+        setenv (name, value.toRawUTF8(), 1);
+}
+
+std::set<unsigned long> threadIdsOfThisProcess()
+{
+    std::set<unsigned long> ids;
+    for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        ids.insert ((unsigned long) entry.getFileName().getLargeIntValue());
+    return ids;
+}
+
+int runProgram (const juce::File& program, const juce::StringArray& arguments,
+                const juce::File& standardOutput, const juce::File& standardError)
+{
+    const auto path = program.getFullPathName().toStdString();
+    std::vector<std::string> texts;
+    for (const auto& argument : arguments)
+        texts.push_back (argument.toStdString());
+
+    std::vector<char*> argv { const_cast<char*> (path.c_str()) };
+    for (auto& text : texts)
+        argv.push_back (text.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init (&files);
+    posix_spawn_file_actions_addopen (&files, 1, standardOutput.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&files, 2, standardError.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    pid_t child = 0;
+    const auto spawned = posix_spawn (&child, path.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&files);
+    if (spawned != 0)
+        return -1;
+
+    int status = 0;
+    while (waitpid (child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+bool makeFolderLink (const juce::File& target, const juce::File& link)
+{
+    return symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+}
+
+std::string whyFolderLinksCannotBeMade() { return {}; }
+#endif
+} // namespace testsupport

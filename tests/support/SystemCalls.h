@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <set>
+#include <string>
+
+// The few system calls the tests need that differ between Windows and POSIX systems.
+namespace testsupport
+{
+/** Sets (or, with an empty value, removes) an environment variable of this process. */
+void setEnvironmentVariable (const char* name, const juce::String& value);
+
+/** The ids of this process's threads, at this moment. */
+std::set<unsigned long> threadIdsOfThisProcess();
+
+/** The exit status of a program run as a child process with these arguments, its output
+    streams written to the two files; -1 when it could not be started or did not exit. */
+int runProgram (const juce::File& program, const juce::StringArray& arguments,
+                const juce::File& standardOutput, const juce::File& standardError);
+
+/** Makes `link` a symbolic link to the folder `target`. */
+bool makeFolderLink (const juce::File& target, const juce::File& link);
+
+/** Empty where folder links can be made; otherwise why not, for a test to skip with. */
+std::string whyFolderLinksCannotBeMade();
+} // namespace testsupport
