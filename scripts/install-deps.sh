@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests and the demo need.
 # Does nothing when they are all present already.
+# Usage: bash scripts/install-deps.sh [windows]   (windows: also the cross build for Windows and Wine)
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,12 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth espeak-ng sox flac vorbis-tools fonts-open-sans
 )
+if [ "${1:-}" = windows ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
+    ninja-build wine wine64
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Cross-builds Ondrel for 64-bit Windows with Debian's mingw-w64 and runs the tests under Wine:
+# the VST3 plug-in, the test program and the render tool, in build-windows. This build covers
+# the Windows code paths in CI; it is not the release toolchain.
+# Usage: bash scripts/windows.sh [build folder]   (default: build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh windows
+
+build_dir="${1:-build-windows}"
+jobs="$(nproc)"
+
+# The static Windows libraries, built once from Debian's sources and cached outside the repository.
+prefix="$(bash scripts/windows-libraries.sh | tail -1)"
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DONDREL_WINDOWS_PREFIX="$prefix"
+# The test program brings the render tool and the VST3 with it.
+cmake --build "$build_dir" -j "$jobs" --target ondrel-tests
+
+# The module exports the VST3 entry points and imports nothing but Windows' own DLLs.
+module="$build_dir/formats/Ondrel_artefacts/Release/VST3/Ondrel.vst3/Contents/x86_64-win/Ondrel.vst3"
+module_info="$(x86_64-w64-mingw32-objdump -p "$module")"
+for entry in GetPluginFactory InitDll ExitDll; do
+    if ! grep -Eq "^[[:space:]]+\[ *[0-9]+\] $entry\$" <<<"$module_info"; then
+        echo "windows: $module does not export $entry" >&2
+        exit 1
+    fi
+done
+if grep -Ei 'DLL Name: (libstdc|libgcc|libwinpthread|zlib|libpng|libjpeg|libFLAC|libogg|libvorbis)' <<<"$module_info"; then
+    echo "windows: $module needs DLLs that Windows does not have" >&2
+    exit 1
+fi
+
+# Every test runs as a Windows program under Wine, in a fresh Wine prefix of its own.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-ctest.sh "$build_dir" -j "$jobs"
