@@ -1,6 +1,7 @@
 #include "RenderJob.h"
 
 #include <iostream>
+#include <memory>
 
 namespace render
 {
@@ -66,9 +67,10 @@ int RenderJob::readLatencyAfterPendingMessages()
     // message thread first; give them a moment, then let ours dispatch what has arrived.
     const auto waitStart = juce::Time::getMillisecondCounterHiRes();
     juce::Thread::sleep (50);
-    juce::WaitableEvent dispatched;
-    juce::MessageManager::callAsync ([&dispatched] { dispatched.signal(); });
-    dispatched.wait (2000);
+    // Shared with the message: after a wait that times out, it may still arrive later.
+    const auto dispatched = std::make_shared<juce::WaitableEvent>();
+    juce::MessageManager::callAsync ([dispatched] { dispatched->signal(); });
+    dispatched->wait (2000);
     waitMilliseconds += juce::Time::getMillisecondCounterHiRes() - waitStart;
     return plugin.getLatencySamples();
 }
