@@ -8,10 +8,9 @@
 
 namespace
 {
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (size_t stages)
+std::unique_ptr<HalfBandOversampler> makeOversampler (size_t stages)
 {
-    return std::make_unique<juce::dsp::Oversampling<float>> (
-        2, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
+    return std::make_unique<HalfBandOversampler> (static_cast<int> (stages));
 }
 } // namespace
 

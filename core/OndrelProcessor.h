@@ -11,6 +11,7 @@
 #include "dsp/CarbonMicDrive.h"
 #include "dsp/ConvolverEngine.h"
 #include "dsp/EnvelopeFollower.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/Lfo.h"
 #include "dsp/SimpleComp.h"
 #include "dsp/ModulatedDelay.h"
@@ -170,7 +171,7 @@ public:
 
     EnvelopeFollower noiseEnvelope;
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+    std::array<std::unique_ptr<HalfBandOversampler>, 4> oversamplers;
     // Sized at construction for the longest latency of the oversamplers.
     juce::AudioBuffer<float> latencyRing;
     int latencyMask = 0;
