@@ -13,7 +13,10 @@ float ModulatedDelay::CubicRing::read (float delaySamples) const noexcept
 {
     // prepare() sizes the ring for the longest sweep, so the wrap only brings the position in.
     const auto ringLength = static_cast<float> (size);
-    auto position = std::fmod (static_cast<float> (count) - 1.0f - delaySamples, ringLength);
+    auto position = static_cast<float> (count) - 1.0f - delaySamples;
+    // fmod is exact and leaves anything shorter than the ring as it is, which every sweep is.
+    if (! (std::abs (position) < ringLength))
+        position = std::fmod (position, ringLength);
     if (position < 0.0f)
         position += ringLength;
     if (! (position >= 0.0f && position < ringLength))
@@ -59,7 +62,8 @@ void ModulatedDelay::processBlock (float* left, float* right, int numSamples) no
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        currentDelay = depthRamp.next() * nextSweep() * static_cast<float> (baseDelaySamples) + 3.0f;
+        const auto depth = depthRamp.next();
+        currentDelay = depth * nextSweep (depth != 0.0f) * static_cast<float> (baseDelaySamples) + 3.0f;
 
         const auto delayedLeft = leftRing.read (currentDelay);
         leftRing.push (left[i]);
@@ -71,7 +75,7 @@ void ModulatedDelay::processBlock (float* left, float* right, int numSamples) no
     }
 }
 
-float ModulatedDelay::nextSweep() noexcept
+float ModulatedDelay::nextSweep (bool heard) noexcept
 {
     if (rateRamp.isSmoothing())
     {
@@ -83,7 +87,9 @@ float ModulatedDelay::nextSweep() noexcept
     if (wanderTarget != rateRamp.target)
         rateRamp.setTarget (wanderTarget);
 
-    const auto sweep = (std::sin (oscillator.phase) + 1.0f) * 0.5f;
+    // At depth 0 the sweep, always within [0, 1], is multiplied away: its sine is not needed,
+    // but the oscillator runs on so that a sweep that comes back finds it where it would be.
+    const auto sweep = heard ? (std::sin (oscillator.phase) + 1.0f) * 0.5f : 0.0f;
     oscillator.phase += oscillator.frequency * twoPi / oscillator.sampleRate;
     if (oscillator.phase > twoPi)
         oscillator.phase = std::fmod (oscillator.phase, twoPi);

@@ -85,5 +85,6 @@ private:
     /** The longest sweep, its fixed 3 samples and the interpolation's neighbours, at any rate. */
     static int32_t ringSizeFor (int32_t sweepSamples) noexcept { return sweepSamples + 8; }
 
-    float nextSweep() noexcept;
+    /** The sweep in [0, 1]; 0 without its sine when it is not heard. */
+    float nextSweep (bool heard) noexcept;
 };
