@@ -90,6 +90,14 @@ public:
         right = channels[1] + writeIndex;
     }
 
+    /** Whether a read at the position touches one of the `frames` slots from the write index
+        on, which a staged write is about to fill. */
+    bool readReachesAhead (double position, int frames) const noexcept
+    {
+        const auto taps = tapsAt (position);
+        return offsetFromWriteIndex (taps.whole) < frames || offsetFromWriteIndex (taps.next) < frames;
+    }
+
     /** Both channels at a position as frame `frame` of the staged write saw the memory: the
         frames the stage wrote after it read as they were before the stage. */
     void readFrameInStage (int frame, double position, float& left, float& right) const noexcept
@@ -178,11 +186,14 @@ private:
         reach give a value past every frame of it, so they read from the memory. */
     int offsetInStage (int index) const noexcept
     {
-        auto offset = index - writeIndex;
-        if (offset < 0)
-            offset += length;
-
+        const auto offset = offsetFromWriteIndex (index);
         return offset <= stagedFrames ? offset : -1;
+    }
+
+    int offsetFromWriteIndex (int index) const noexcept
+    {
+        const auto offset = index - writeIndex;
+        return offset < 0 ? offset + length : offset;
     }
 
     float interpolateInStage (int channel, const Taps& taps, int wholeOffset, int nextOffset, int frame) const noexcept

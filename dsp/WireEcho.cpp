@@ -86,7 +86,16 @@ void WireEcho::setRandomSeed (juce::int64 seed) noexcept
 void WireEcho::processBlock (float* left, float* right, int numSamples, kestrin::KestrinParameterBool& echoSwitch) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    kestrin::processWithSwitchBlend (left, right, numSamples, echoSwitch.smoothedValue,
+    auto& switchSmoother = echoSwitch.smoothedValue;
+
+    // Settled on, the echo runs in stages; while the switch ramps, frame by frame with the blend.
+    if (! switchSmoother.isSmoothing() && switchSmoother.current > 0.0f)
+    {
+        processRun (left, right, numSamples);
+        return;
+    }
+
+    kestrin::processWithSwitchBlend (left, right, numSamples, switchSmoother,
                                      [this] (float& l, float& r) { processFrame (l, r); });
 }
 
@@ -96,9 +105,9 @@ void WireEcho::processSample (float& left, float& right) noexcept
     processFrame (left, right);
 }
 
-float WireEcho::writeSample (float dry, float feedbackSample) const noexcept
+float WireEcho::writeSample (float dry, float feedbackSample, float amount) const noexcept
 {
-    const auto x = static_cast<double> (dry + feedback.current * feedbackSample);
+    const auto x = static_cast<double> (dry + amount * feedbackSample);
     return static_cast<float> (saturate (k1 * x + k2 * x * x * x));
 }
 
@@ -107,50 +116,58 @@ void WireEcho::processFrame (float& left, float& right) noexcept
     if (! ready)
         return;
 
+    processFrameWith (left, right, nextControls (levelPost.load (std::memory_order_relaxed), 1));
+}
+
+WireEcho::FrameControls WireEcho::nextControls (bool levelAfterTap, int framesAhead) noexcept
+{
+    FrameControls controls;
+    controls.readPosition = readPosition;
+    controls.levelAfterTap = levelAfterTap;
+
+    feedback.next();
+    controls.feedbackAmount = feedback.current;
+
+    if (! levelAfterTap)
+        controls.levelBeforeTap = level.next();
+
+    controls.echoOn = enable.next();
+
+    if (controls.echoOn != 0.0f)
+    {
+        if (levelAfterTap)
+            controls.wetLevel = level.next();
+
+        controls.dryLevel = dryGain.next();
+    }
+
+    advanceDelayTime (framesAhead);
+    return controls;
+}
+
+void WireEcho::processFrameWith (float& left, float& right, const FrameControls& controls) noexcept
+{
     const auto dryLeft = left;
     const auto dryRight = right;
 
-    feedback.next();
-    delayBuffer.atWriteIndex (0) = writeSample (dryLeft, feedbackLeft);
-    delayBuffer.atWriteIndex (1) = writeSample (dryRight, feedbackRight);
+    delayBuffer.atWriteIndex (0) = writeSample (dryLeft, feedbackLeft, controls.feedbackAmount);
+    delayBuffer.atWriteIndex (1) = writeSample (dryRight, feedbackRight, controls.feedbackAmount);
 
     float tapLeft = 0.0f, tapRight = 0.0f;
-    delayBuffer.readFrame (readPosition, tapLeft, tapRight);
-    const auto levelAfterTap = levelPost.load (std::memory_order_relaxed);
+    delayBuffer.readFrame (controls.readPosition, tapLeft, tapRight);
 
-    if (! levelAfterTap)
+    if (! controls.levelAfterTap)
     {
-        const auto gain = level.next();
-        tapLeft *= gain;
-        tapRight *= gain;
+        tapLeft *= controls.levelBeforeTap;
+        tapRight *= controls.levelBeforeTap;
     }
 
-    const auto echoOn = enable.next();
-    feedbackLeft = std::tanh (echoOn * filter.processSample (tapLeft, 0));
-    feedbackRight = std::tanh (echoOn * filter.processSample (tapRight, 1));
+    feedbackLeft = std::tanh (controls.echoOn * filter.processSample (tapLeft, 0));
+    feedbackRight = std::tanh (controls.echoOn * filter.processSample (tapRight, 1));
     runFeedbackPath();
 
-    if (echoOn == 0.0f)
-    {
-        left = dryLeft + tapLeft;
-        right = dryRight + tapRight;
-    }
-    else if (levelAfterTap)
-    {
-        const auto gain = level.next();
-        const auto dry = dryGain.next();
-        left = tapLeft * gain + dryLeft * dry;
-        right = tapRight * gain + dryRight * dry;
-    }
-    else
-    {
-        const auto dry = dryGain.next();
-        left = dryLeft * dry + tapLeft;
-        right = dryRight * dry + tapRight;
-    }
-
+    mixOutput (dryLeft, dryRight, tapLeft, tapRight, controls, left, right);
     delayBuffer.advance();
-    advanceDelayTime();
 
     if (! std::isfinite (left) || ! std::isfinite (right))
     {
@@ -160,6 +177,26 @@ void WireEcho::processFrame (float& left, float& right) noexcept
 
     left = std::clamp (left, -outputLimit, outputLimit);
     right = std::clamp (right, -outputLimit, outputLimit);
+}
+
+void WireEcho::mixOutput (float dryLeft, float dryRight, float tapLeft, float tapRight, const FrameControls& controls,
+                          float& left, float& right) noexcept
+{
+    if (controls.echoOn == 0.0f)
+    {
+        left = dryLeft + tapLeft;
+        right = dryRight + tapRight;
+    }
+    else if (controls.levelAfterTap)
+    {
+        left = tapLeft * controls.wetLevel + dryLeft * controls.dryLevel;
+        right = tapRight * controls.wetLevel + dryRight * controls.dryLevel;
+    }
+    else
+    {
+        left = dryLeft * controls.dryLevel + tapLeft;
+        right = dryRight * controls.dryLevel + tapRight;
+    }
 }
 
 void WireEcho::runFeedbackPath() noexcept
@@ -182,7 +219,7 @@ void WireEcho::runFeedbackPath() noexcept
     engine.processSampleWithoutDenormalGuard (silentLeft, silentRight);
 }
 
-void WireEcho::advanceDelayTime() noexcept
+void WireEcho::advanceDelayTime (int framesAhead) noexcept
 {
     if (snapDelayTime)
     {
@@ -197,5 +234,155 @@ void WireEcho::advanceDelayTime() noexcept
     }
 
     // Only a time beyond the memory bound is held at it; nothing wraps.
-    readPosition = delayBuffer.positionBehindWriteIndex (std::min (sampleRate * delayTime, longestDelaySamples));
+    readPosition = delayBuffer.positionBehindWriteIndexIn (framesAhead, std::min (sampleRate * delayTime, longestDelaySamples));
+}
+
+//==============================================================================
+// The staged path. The controls of a run come first; when every frame of the run reads only
+// what was written before the run (the echo time is longer than the run), the taps, the
+// outputs, the feedback path (filter, drops, clicks and the wire engine, each over the whole
+// run) and the writes follow one after another. A non-finite output ends the stages at that
+// frame, which empties the echo as frame-by-frame processing does, and the rest of the run
+// starts again from there.
+
+void WireEcho::processRun (float* left, float* right, int numSamples) noexcept
+{
+    if (! ready)
+        return;
+
+    for (int start = 0; start < numSamples;)
+    {
+        const auto frames = std::min (stageLength, numSamples - start);
+        const auto levelAfterTap = levelPost.load (std::memory_order_relaxed);
+
+        for (int i = 0; i < frames; ++i)
+            runControls[i] = nextControls (levelAfterTap, i + 1);
+
+        for (int done = 0; done < frames;)
+        {
+            auto* runLeft = left + start + done;
+            auto* runRight = right + start + done;
+            const auto* controls = runControls + done;
+
+            if (readsPrecedeRun (controls, frames - done))
+            {
+                done += processStages (runLeft, runRight, controls, frames - done);
+                continue;
+            }
+
+            for (int i = 0; i < frames - done; ++i)
+                processFrameWith (runLeft[i], runRight[i], controls[i]);
+
+            done = frames;
+        }
+
+        start += frames;
+    }
+}
+
+bool WireEcho::readsPrecedeRun (const FrameControls* controls, int numFrames) const noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+        if (delayBuffer.readReachesAhead (controls[i].readPosition, i + 1))
+            return false;
+
+    return true;
+}
+
+int WireEcho::processStages (float* left, float* right, const FrameControls* controls, int numFrames) noexcept
+{
+    readTaps (controls, numFrames);
+    const auto frames = mixOutputs (left, right, controls, numFrames);
+    feedbackStage (controls, frames);
+    writeStage (left, right, controls, frames);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        left[i] = outputsLeft[i];
+        right[i] = outputsRight[i];
+    }
+
+    const auto last = frames - 1;
+    if (! std::isfinite (left[last]) || ! std::isfinite (right[last]))
+    {
+        left[last] = right[last] = 0.0f;
+        clear();
+    }
+
+    for (int i = 0; i < frames; ++i)
+    {
+        left[i] = std::clamp (left[i], -outputLimit, outputLimit);
+        right[i] = std::clamp (right[i], -outputLimit, outputLimit);
+    }
+
+    return frames;
+}
+
+void WireEcho::readTaps (const FrameControls* controls, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        delayBuffer.readFrame (controls[i].readPosition, tapsLeft[i], tapsRight[i]);
+
+        if (! controls[i].levelAfterTap)
+        {
+            tapsLeft[i] *= controls[i].levelBeforeTap;
+            tapsRight[i] *= controls[i].levelBeforeTap;
+        }
+    }
+}
+
+int WireEcho::mixOutputs (const float* left, const float* right, const FrameControls* controls, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        mixOutput (left[i], right[i], tapsLeft[i], tapsRight[i], controls[i], outputsLeft[i], outputsRight[i]);
+
+        // This frame empties the echo, so the stages stop after it.
+        if (! std::isfinite (outputsLeft[i]) || ! std::isfinite (outputsRight[i]))
+            return i + 1;
+    }
+
+    return numFrames;
+}
+
+void WireEcho::feedbackStage (const FrameControls* controls, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        feedbacksLeft[i] = std::tanh (controls[i].echoOn * filter.processSample (tapsLeft[i], 0));
+        feedbacksRight[i] = std::tanh (controls[i].echoOn * filter.processSample (tapsRight[i], 1));
+    }
+
+    float silentLeft[stageLength] {};
+    float silentRight[stageLength] {};
+    auto* pathLeft = routingDirty ? feedbacksLeft : silentLeft;
+    auto* pathRight = routingDirty ? feedbacksRight : silentRight;
+
+    drops.processBlock (pathLeft, pathRight, numFrames);
+    clicks.processBlock (pathLeft, pathRight, numFrames);
+
+    engine.processBlockWithoutDenormalGuard (pathLeft, pathRight, numFrames);
+
+    if (routingDirty)
+        for (int i = 0; i < numFrames; ++i)
+        {
+            feedbacksLeft[i] *= dirtyFeedbackGain;
+            feedbacksRight[i] *= dirtyFeedbackGain;
+        }
+}
+
+void WireEcho::writeStage (const float* left, const float* right, const FrameControls* controls, int numFrames) noexcept
+{
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto previousLeft = i == 0 ? feedbackLeft : feedbacksLeft[i - 1];
+        const auto previousRight = i == 0 ? feedbackRight : feedbacksRight[i - 1];
+        delayBuffer.atWriteIndex (0) = writeSample (left[i], previousLeft, controls[i].feedbackAmount);
+        delayBuffer.atWriteIndex (1) = writeSample (right[i], previousRight, controls[i].feedbackAmount);
+        delayBuffer.advance();
+    }
+
+    feedbackLeft = feedbacksLeft[numFrames - 1];
+    feedbackRight = feedbacksRight[numFrames - 1];
 }

@@ -93,8 +93,44 @@ struct WireEcho
     double k2 = 0.10113636363636364;
 
 private:
+    /** What a frame does that does not depend on the signal: the smoothers' steps and the
+        position it reads at. */
+    struct FrameControls
+    {
+        double readPosition = 0.0;
+        float feedbackAmount = 0.0f;
+        float levelBeforeTap = 1.0f;
+        float echoOn = 0.0f;
+        float wetLevel = 1.0f;
+        float dryLevel = 1.0f;
+        bool levelAfterTap = true;
+    };
+
+    static constexpr int stageLength = StereoRing::maxStagedFrames;
+
     void processFrame (float& left, float& right) noexcept;
-    float writeSample (float dry, float feedbackSample) const noexcept;
+    FrameControls nextControls (bool levelAfterTap, int framesAhead) noexcept;
+    void processFrameWith (float& left, float& right, const FrameControls& controls) noexcept;
+    static void mixOutput (float dryLeft, float dryRight, float tapLeft, float tapRight, const FrameControls& controls,
+                           float& left, float& right) noexcept;
+    float writeSample (float dry, float feedbackSample, float amount) const noexcept;
     void runFeedbackPath() noexcept;
-    void advanceDelayTime() noexcept;
+    void advanceDelayTime (int framesAhead) noexcept;
+
+    // The staged path: runs of frames whose reads all reach back before the run.
+    void processRun (float* left, float* right, int numSamples) noexcept;
+    bool readsPrecedeRun (const FrameControls* controls, int numFrames) const noexcept;
+    int processStages (float* left, float* right, const FrameControls* controls, int numFrames) noexcept;
+    void readTaps (const FrameControls* controls, int numFrames) noexcept;
+    int mixOutputs (const float* left, const float* right, const FrameControls* controls, int numFrames) noexcept;
+    void feedbackStage (const FrameControls* controls, int numFrames) noexcept;
+    void writeStage (const float* left, const float* right, const FrameControls* controls, int numFrames) noexcept;
+
+    FrameControls runControls[stageLength];
+    float tapsLeft[stageLength] {};
+    float tapsRight[stageLength] {};
+    float outputsLeft[stageLength] {};
+    float outputsRight[stageLength] {};
+    float feedbacksLeft[stageLength] {};
+    float feedbacksRight[stageLength] {};
 };

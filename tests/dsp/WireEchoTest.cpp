@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "dsp/LoopLibrary.h"
 #include "dsp/WireEcho.h"
 
 namespace
@@ -305,5 +307,124 @@ TEST (WireEcho, SurvivesRateChangesAndOddBlockSizes)
                 ASSERT_TRUE (std::isfinite (left[(size_t) i]) && std::abs (left[(size_t) i]) <= 10.0f)
                     << "rate " << rate << ", block " << blockSize << " at " << i;
         }
+    }
+}
+
+namespace
+{
+struct BlockCase
+{
+    const char* name;
+    double rate;
+    float loopTimeSeconds;
+    float feedback;
+    bool dirty;
+    bool levelPost;
+    bool doppler;
+    int blockSize;
+    int length;
+};
+
+/** Noise with a NaN, a run of infinities and a huge stretch along the way. */
+std::vector<float> testSignal (int length, juce::int64 seed)
+{
+    juce::Random random (seed);
+    std::vector<float> signal ((size_t) length);
+    for (auto& sample : signal)
+        sample = random.nextFloat() - 0.5f;
+
+    signal[(size_t) (0.3 * length)] = std::numeric_limits<float>::quiet_NaN();
+    for (size_t i = 0; i < 70; ++i)
+        signal[(size_t) (0.5 * length) + i] = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < 300; ++i)
+        signal[(size_t) (0.7 * length) + i] = 1.0e9f;
+    return signal;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+void setUpBusy (WireEcho& echo, const BlockCase& testCase)
+{
+    echo.setRandomSeed (11);
+    echo.filter.setCutoff (13000.0f);
+    echo.doppler = testCase.doppler;
+    echo.levelPost = testCase.levelPost;
+    echo.prepare (testCase.rate);
+    echo.loopTimeSeconds = testCase.loopTimeSeconds;
+    echo.routingDirty = testCase.dirty;
+    echo.setEnabled (true);
+    echo.level.setTarget (0.8f);
+    echo.dryGain.setTarget (1.0f);
+    echo.feedback.setTarget (testCase.feedback);
+    echo.engine.setWowFlutter (0.8f);
+    echo.engine.setDipAmount (0.5f);
+    echo.drops.setAmount (1.5f);
+    echo.clicks.setAmount (0.5f);
+    echo.clicks.setThreshold (1.99f);
+}
+} // namespace
+
+TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
+{
+    // Settled on, blocks run in stages; every output must be the very same float as
+    // processSample gives: through a delay growing from zero, echo times shorter and longer
+    // than a stage, a glide to a new time, switching off, and non-finite input.
+    const BlockCase cases[] = {
+        { "clean", 48000.0, 0.05f, 0.7f, false, true, false, 512, 24000 },
+        { "dirty, level before the tap", 44100.0, 0.3f, 0.9f, true, false, false, 37, 30000 },
+        { "growing from zero", 48000.0, 0.2f, 0.5f, true, true, true, 480, 30000 },
+        { "shortest time", 48000.0, 0.001f, 0.9f, true, true, false, 256, 20000 },
+        { "dirty at 16x", 768000.0, 0.01f, 1.0f, true, true, false, 8192, 60000 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        std::unique_ptr<WireEcho> echoes[2] { std::make_unique<WireEcho>(), std::make_unique<WireEcho>() };
+        // The hiss loop is decoded before either echo starts, so both hear it from the start.
+        ASSERT_TRUE (kestrin::LoopLibrary::getInstance()->waitUntilDecoded (20000));
+        for (auto& echo : echoes)
+            setUpBusy (*echo, testCase);
+        EchoSwitch echoSwitch (true);
+
+        auto left = testSignal (testCase.length, 1);
+        auto right = testSignal (testCase.length, 2);
+        auto expectedLeft = left, expectedRight = right;
+
+        const auto changeAt = testCase.length / 4;
+        const auto offAt = testCase.length * 9 / 10;
+        const auto changeSettings = [&] (WireEcho& echo, int frame)
+        {
+            if (frame == changeAt)
+                echo.loopTimeSeconds *= 1.5f;
+            if (frame == offAt)
+                echo.setEnabled (false);
+        };
+
+        for (int i = 0; i < testCase.length; ++i)
+        {
+            changeSettings (*echoes[0], i);
+            echoes[0]->processSample (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+        }
+
+        for (int start = 0; start < testCase.length;)
+        {
+            // Settings change between blocks, so a block ends where a change is due.
+            auto end = std::min (start + testCase.blockSize, testCase.length);
+            for (const auto frame : { changeAt, offAt })
+                if (frame > start && frame < end)
+                    end = frame;
+
+            changeSettings (*echoes[1], start);
+            echoes[1]->processBlock (left.data() + start, right.data() + start, end - start, echoSwitch.parameter);
+            start = end;
+        }
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (sameBits (left[i], expectedLeft[i]) && sameBits (right[i], expectedRight[i]))
+                << "frame " << i << ": " << left[i] << " " << right[i] << " instead of " << expectedLeft[i] << " " << expectedRight[i];
     }
 }
