@@ -15,6 +15,9 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     renderImpulseResponsesIfNeeded (hostSampleRate > 0.0 && maximumBlockSize > 0);
     meter.prepare (static_cast<int> (sampleRate), 66.0, 1550.0, 1.0);
 
+    // The host is not processing now: the switch below needs no fade.
+    lastBlockEndMs = 0;
+    switchFade.prepare (sampleRate);
     setOversampling (oversamplingFactor);
     updateParameters();
     reset();
@@ -116,6 +119,9 @@ void OndrelProcessor::setOversampling (int factor)
 {
     // Inside a state load the loader keeps processing suspended until its last step.
     const bool wasSuspended = isSuspended();
+    // The switch restarts the wire path; while the host plays, it happens in a faded-out gap.
+    if (! wasSuspended)
+        fadeOutWhileProcessing();
     suspendProcessing (true);
 
     if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
@@ -143,9 +149,31 @@ void OndrelProcessor::setOversampling (int factor)
     inputFilter.setSampleRate (wirePathRate());
 
     parametersChanged = true;
+    switchFade.release();
 
     if (! wasSuspended)
         suspendProcessing (false);
+}
+
+void OndrelProcessor::fadeOutWhileProcessing()
+{
+    const auto lastBlock = lastBlockEndMs.load();
+    if (lastBlock == 0)
+        return;
+
+    // A host that has not called back for a while is not playing: nothing to fade. The margin
+    // allows for a host whose blocks come late.
+    constexpr double marginMs = 250.0;
+    const auto blockMs = 1000.0 * blockSize / sampleRate;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastBlock > (juce::uint32) (2.0 * blockMs + marginMs))
+        return;
+
+    switchFade.requestSilence();
+    // The fade ends within a few blocks; a host that stops meanwhile is not waited for long.
+    const auto deadline = now + (juce::uint32) (1000.0 * SwitchFade::fadeSeconds + 3.0 * blockMs + marginMs);
+    while (! switchFade.isSilent() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
 }
 
 //==============================================================================
@@ -197,7 +225,9 @@ void OndrelProcessor::processHostBuffer (juce::AudioBuffer<float>& buffer, bool 
         processHostBlock (piece, numInputs, numOutputs);
     }
 
+    switchFade.process (buffer.getArrayOfWritePointers(), juce::jmin (numOutputs, buffer.getNumChannels()), numSamples);
     meterLevel.store (meter.getLevel(), std::memory_order_relaxed);
+    lastBlockEndMs.store (juce::jmax (1u, juce::Time::getMillisecondCounter()));
 }
 
 void OndrelProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs)

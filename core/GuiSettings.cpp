@@ -2,12 +2,10 @@
 // files, read once at construction, written back whenever the editor asks.
 
 #include "core/OndrelProcessor.h"
+#include "core/SettingsKeys.h"
 
 namespace settingsKeys
 {
-// Global file
-constexpr auto swapMouseButtons = "TV-SwapBtn";
-constexpr auto accelerateGui = "TV-AccelerateGUI";
 // Product file
 constexpr auto uiScale = "GuiScaling";
 constexpr auto brightness = "Brightness";

@@ -17,6 +17,7 @@
 #include "dsp/ModulatedDelay.h"
 #include "dsp/Playback.h"
 #include "dsp/StateVariableFilter.h"
+#include "dsp/SwitchFade.h"
 #include "dsp/TapeStartStop.h"
 #include "dsp/ValueSmoother.h"
 #include "dsp/WireClicksGenerator.h"
@@ -67,7 +68,9 @@ public:
     //==============================================================================
     void setBypassed (bool shouldBeBypassed) override;
 
-    /** Switches the oversampling of the wire path: 1, 2, 4, 8 or 16 (anything else is 1). */
+    /** Switches the oversampling of the wire path: 1, 2, 4, 8 or 16 (anything else is 1), and
+        reports the new latency to the host. While the host is processing, the output fades out
+        over 10 ms before the switch and back in after it. */
     void setOversampling (int factor);
 
     /** The state element: every parameter's normalised value, the version, the oversampling
@@ -91,7 +94,7 @@ public:
 
     bool saveGuiSettings();
 
-    int getOversamplingFactor() const noexcept { return oversamplingFactor; }
+    int getOversamplingFactor() const noexcept { return oversamplingFactor.load(); }
 
     /** Tests fix every random source of the sound with one seed: the LFOs of the wire, the
         echo, the drops and the stop delay, and the loop players' start positions. Each unit
@@ -177,9 +180,11 @@ public:
     int latencyMask = 0;
     int latencyWriteIndex = 0;
     ValueSmoother latencyDelay;
-    int oversamplingFactor = 1;
+    // Atomic because the editor's menu reads it while a host thread may load a state.
+    std::atomic<int> oversamplingFactor { 1 };
     int oversamplerIndex = 0;
     bool oversamplingEnabled = false;
+    SwitchFade switchFade;
 
     // "ondrl" names this product on the news server.
     kestrin::PluginNotifications notifications { "ondrl" };
@@ -189,12 +194,15 @@ public:
 
 private:
     std::atomic<float> meterLevel { 0.0f };
+    // When the audio thread last finished a block (0: not since the last prepare).
+    std::atomic<juce::uint32> lastBlockEndMs { 0 };
 
     bool isStateElement (const juce::XmlElement& element) const;
     void createParameters();
     void loadGuiSettings();
     void applyFixedDspSetup();
     void makeLatencyRing();
+    void fadeOutWhileProcessing();
 
     void prepareParameterSmoothers();
     void prepareUnits();

@@ -93,7 +93,7 @@ juce::XmlElement OndrelProcessor::createStateXml()
         element.setAttribute (attributeNameOf (*parameter), static_cast<double> (parameter->getValue()));
 
     element.setAttribute ("Version", productVersion);
-    element.setAttribute ("Oversample", oversamplingFactor);
+    element.setAttribute ("Oversample", oversamplingFactor.load());
     element.setAttribute ("EchoLevelPost", echoLevelPost ? 1 : 0);
     return element;
 }

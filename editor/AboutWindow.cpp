@@ -169,9 +169,14 @@ void AboutWindow::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    // The bubble hides itself on its own press; that press must not close the window.
+    // A press on the bubble puts it away but must not close the window. The bubble's own
+    // mouseDown has usually hidden it already; hiding twice would announce it twice.
     if (event.eventComponent == &bubble || bubble.isParentOf (event.eventComponent))
+    {
+        if (bubble.isVisible())
+            bubble.hide();
         return;
+    }
 
     ++outsideClicks;
     if (outsideClicks >= outsideClicksToClose)

@@ -1,6 +1,7 @@
 #include "editor/OndrelPluginWindow.h"
 
 #include "core/OndrelProcessor.h"
+#include "core/SettingsKeys.h"
 #include "editor/EmbeddedArt.h"
 #include "editor/KestrinKnobBubbles.h"
 #include "editor/OndrelEditor.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr auto accelerateGuiKey = "TV-AccelerateGUI";
 constexpr int loadingDotsPeriodMs = 350;
 } // namespace
 
@@ -23,7 +23,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     openGLContext.setMultisamplingEnabled (true);
 
     settings.loadGlobal();
-    if (settings.getGlobalBool (accelerateGuiKey, false))
+    if (settings.getGlobalBool (settingsKeys::accelerateGui, false))
         setOpenGLAttached (true);
 
     setSize (windowLayout::designWidth, windowLayout::designHeight);

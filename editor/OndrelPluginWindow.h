@@ -124,6 +124,9 @@ public:
     /** Whether the reel images stand still although their timers run. */
     bool reelsPaused() const;
 
+    OndrelProcessor& getProcessor() const noexcept { return *processor; }
+    OndrelEditor& getEditor() const noexcept { return *editor; }
+
     //==============================================================================
     // Parameter traffic and locks.
     void sliderValueChanged (juce::Slider*) override;

@@ -7,6 +7,7 @@
 #include "editor/EmbeddedArt.h"
 #include "editor/LogoMenu.h"
 #include "editor/OndrelPluginWindow.h"
+#include "editor/OptionsMenu.h"
 #include "editor/TopBarLayout.h"
 #include "news/OpenNotifications.h"
 
@@ -148,7 +149,7 @@ void OndrelPluginWindow::buildUtilityGroup()
     notificationWindow.setAnchor (notificationAnchor.x, notificationAnchor.y);
 
     setUpTopBarButton (optionsButton, image::optionsNormal, image::optionsDown, options, "Options",
-                       [] { /* The options menu joins here. */ });
+                       [this] { kestrin::showOptionsMenu (*this, optionsButton); });
 }
 
 void OndrelPluginWindow::setUpTopBarButton (kestrin::KestrinButton& button, int normalImage, int downImage,

@@ -1,0 +1,313 @@
+#include "editor/OptionsMenu.h"
+
+#include "core/OndrelProcessor.h"
+#include "core/SettingsKeys.h"
+#include "editor/DesktopHooks.h"
+#include "editor/EmbeddedArt.h"
+#include "editor/OndrelEditor.h"
+#include "editor/OndrelPluginWindow.h"
+#include "editor/ReelSpeed.h"
+#include "editor/WindowLayout.h"
+#include "news/PluginNotifications.h"
+
+namespace kestrin
+{
+namespace
+{
+    /** Fills menus whose items act on one window. Every item gets its own id: JUCE triggers
+        only items with an id other than 0. */
+    class MenuBuilder
+    {
+    public:
+        explicit MenuBuilder (OndrelPluginWindow& w) : window (&w) {}
+
+        using Action = std::function<void (OndrelPluginWindow&)>;
+
+        void add (juce::PopupMenu& menu, const juce::String& text, bool ticked, Action action)
+        {
+            juce::PopupMenu::Item item (text);
+            item.itemID = nextId++;
+            item.isTicked = ticked;
+            item.action = [safeWindow = window, action = std::move (action)]
+            {
+                if (auto* w = safeWindow.getComponent())
+                    action (*w);
+            };
+            menu.addItem (std::move (item));
+        }
+
+    private:
+        juce::Component::SafePointer<OndrelPluginWindow> window;
+        int nextId = 1;
+    };
+
+    std::unique_ptr<juce::Drawable> globalSettingsIcon (const OndrelPluginWindow& window)
+    {
+        const auto svg = embeddedArt::find ("gears_svg");
+        auto icon = juce::Drawable::createFromImageData (svg.data, svg.size);
+        if (icon != nullptr)
+            icon->replaceColour (juce::Colours::black, window.findColour (juce::Label::textColourId));
+        return icon;
+    }
+
+    juce::PopupMenu globalSettingsMenu (MenuBuilder& builder, const OndrelProcessor& processor)
+    {
+        const bool onPlayback = processor.clearOnHostPlayback;
+        const bool onReset = processor.clearOnHostReset;
+        juce::PopupMenu clearBuffer;
+        builder.add (clearBuffer, "Off", ! onPlayback && ! onReset, [] (auto& w) { options::setClearBuffer (w, false, false); });
+        builder.add (clearBuffer, "Host Playback", onPlayback, [] (auto& w) { options::setClearBuffer (w, true, false); });
+        builder.add (clearBuffer, "Host Reset", onReset, [] (auto& w) { options::setClearBuffer (w, false, true); });
+
+        juce::PopupMenu startStop;
+        builder.add (startStop, "Wet Only", ! processor.startStopOnOutput, options::toggleWetOnly);
+        startStop.addSeparator();
+        builder.add (startStop, "Tape Start", processor.tapeStartEnabled, options::toggleTapeStart);
+        builder.add (startStop, "Tape Stop", processor.tapeStopEnabled, options::toggleTapeStop);
+
+        juce::PopupMenu global;
+        global.addSubMenu ("Clear Buffer", clearBuffer);
+        global.addSubMenu ("Start / Stop", startStop);
+        builder.add (global, "Animation", processor.animationEnabled, options::toggleAnimation);
+        builder.add (global, "Doppler (Echo)", processor.doppler, options::toggleDoppler);
+        return global;
+    }
+
+    juce::PopupMenu echoLevelMenu (MenuBuilder& builder, const OndrelProcessor& processor)
+    {
+        juce::PopupMenu menu;
+        builder.add (menu, "Pre Feedback", ! processor.echoLevelPost, [] (auto& w) { options::setEchoLevelPost (w, false); });
+        builder.add (menu, "Post Feedback", processor.echoLevelPost, [] (auto& w) { options::setEchoLevelPost (w, true); });
+        return menu;
+    }
+
+    juce::PopupMenu oversamplingMenu (MenuBuilder& builder, const OndrelProcessor& processor)
+    {
+        struct Choice
+        {
+            const char* text;
+            int factor;
+        };
+        static constexpr Choice choices[] = { { "Off", 1 }, { "2x", 2 }, { "4x", 4 }, { "8x", 8 }, { "16x", 16 } };
+
+        juce::PopupMenu menu;
+        for (const auto& choice : choices)
+            builder.add (menu, choice.text, processor.getOversamplingFactor() == choice.factor,
+                         [factor = choice.factor] (auto& w) { w.getProcessor().setOversampling (factor); });
+        return menu;
+    }
+
+    juce::PopupMenu clipboardMenu (MenuBuilder& builder)
+    {
+        juce::PopupMenu menu;
+        builder.add (menu, "Copy to Clipboard", false, [] (auto& w) { w.getProcessor().copyStateToClipboard(); });
+        builder.add (menu, "Paste from Clipboard", false, [] (auto& w) { w.getProcessor().pasteStateFromClipboard(); });
+        return menu;
+    }
+
+    juce::PopupMenu imageStepMenu (MenuBuilder& builder, float current, bool forBrightness)
+    {
+        juce::PopupMenu menu;
+        for (const auto& step : options::imageSteps)
+            builder.add (menu, step.text, step.value == current, [value = step.value, forBrightness] (auto& w)
+            {
+                const auto& processor = w.getProcessor();
+                options::setImageAdjustments (w, forBrightness ? value : processor.brightness.load(),
+                                              forBrightness ? processor.contrast.load() : value);
+            });
+        return menu;
+    }
+
+    juce::PopupMenu displayMenu (MenuBuilder& builder, const OndrelProcessor& processor)
+    {
+        juce::PopupMenu menu;
+        menu.addSubMenu ("Brightness", imageStepMenu (builder, processor.brightness, true));
+        menu.addSubMenu ("Contrast", imageStepMenu (builder, processor.contrast, false));
+        menu.addSeparator();
+        builder.add (menu, "Reset", false, [] (auto& w) { options::setImageAdjustments (w, 0.0f, 0.0f); });
+        return menu;
+    }
+
+    juce::PopupMenu windowSizeMenu (MenuBuilder& builder, const OndrelProcessor& processor)
+    {
+        // The editor keeps the scale its width stands for (0.75 becomes 712 / 950), so the
+        // ranges around each size are wide enough for that.
+        const auto scale = processor.uiScale.load();
+        juce::PopupMenu menu;
+        builder.add (menu, "Small", scale >= 0.5 && scale < 0.99, [] (auto& w) { options::setGuiScale (w, options::smallScale); });
+        builder.add (menu, "Standard", scale >= 0.99 && scale <= 1.01, [] (auto& w) { options::setGuiScale (w, options::normalScale); });
+        builder.add (menu, "Big", scale > 1.01 && scale <= 2.0, [] (auto& w) { options::setGuiScale (w, options::largeScale); });
+        return menu;
+    }
+} // namespace
+
+juce::PopupMenu buildOptionsMenu (OndrelPluginWindow& window)
+{
+    auto& processor = window.getProcessor();
+    MenuBuilder builder (window);
+    juce::PopupMenu menu;
+
+    menu.addSubMenu ("Global Settings", globalSettingsMenu (builder, processor), true, globalSettingsIcon (window));
+    menu.addSubMenu ("Echo Level", echoLevelMenu (builder, processor));
+    menu.addSubMenu ("Oversampling", oversamplingMenu (builder, processor));
+    menu.addSeparator();
+    menu.addSubMenu ("Copy/Paste Preset", clipboardMenu (builder));
+    menu.addSeparator();
+
+    window.settings.loadGlobal();
+    const auto newsEnabled = window.settings.getGlobalBool (PluginNotifications::newsSwitchKey, true);
+    builder.add (menu, "Notifications", newsEnabled, [newsEnabled] (auto& w) { options::setNewsEnabled (w, ! newsEnabled); });
+    builder.add (menu, "Swap Mouse Buttons", processor.swapMouseButtons, options::toggleSwapMouseButtons);
+    menu.addSeparator();
+
+    processor.accelerateGui = window.settings.getGlobalBool (settingsKeys::accelerateGui, false);
+    builder.add (menu, "OpenGL Rendering", processor.accelerateGui, options::toggleAccelerateGui);
+    menu.addSubMenu ("Image Adjustments", displayMenu (builder, processor));
+    menu.addSubMenu ("Window Size", windowSizeMenu (builder, processor));
+    menu.addSeparator();
+    builder.add (menu, "Visit Website", false, [] (auto&) { desktop::openInBrowser() (juce::URL (options::webPageAddress)); });
+    builder.add (menu, "About", false, options::showAbout);
+    return menu;
+}
+
+void showOptionsMenu (OndrelPluginWindow& window, juce::Component& attachTo)
+{
+    window.optionsMenu = buildOptionsMenu (window);
+    window.optionsMenu.setLookAndFeel (window.getProcessor().lookAndFeel.get());
+    // Each item runs its own action; the menu needs no answer.
+    desktop::showMenu() (window.optionsMenu, juce::PopupMenu::Options().withTargetComponent (attachTo), [] (int) {});
+}
+
+//==============================================================================
+namespace options
+{
+    namespace
+    {
+        bool toggle (std::atomic<bool>& flag)
+        {
+            const auto now = ! flag.load();
+            flag = now;
+            return now;
+        }
+
+        void saveGlobalInt (OndrelPluginWindow& window, const char* key, bool value)
+        {
+            // Read again first, so switches another instance saved meanwhile survive.
+            window.settings.loadGlobal();
+            window.settings.setGlobalInt (key, value ? 1 : 0);
+            window.settings.saveGlobal();
+        }
+    } // namespace
+
+    void setClearBuffer (OndrelPluginWindow& window, bool onHostPlayback, bool onHostReset)
+    {
+        auto& processor = window.getProcessor();
+        processor.clearOnHostPlayback = onHostPlayback;
+        processor.clearOnHostReset = onHostReset;
+        processor.saveGuiSettings();
+    }
+
+    void toggleWetOnly (OndrelPluginWindow& window)
+    {
+        auto& processor = window.getProcessor();
+        toggle (processor.startStopOnOutput);
+        processor.saveGuiSettings();
+    }
+
+    void toggleTapeStart (OndrelPluginWindow& window)
+    {
+        auto& processor = window.getProcessor();
+        processor.tapeStartStop.startEnabled = toggle (processor.tapeStartEnabled);
+        processor.saveGuiSettings();
+    }
+
+    void toggleTapeStop (OndrelPluginWindow& window)
+    {
+        auto& processor = window.getProcessor();
+        processor.tapeStartStop.stopEnabled = toggle (processor.tapeStopEnabled);
+        processor.saveGuiSettings();
+    }
+
+    void toggleAnimation (OndrelPluginWindow& window)
+    {
+        auto& processor = window.getProcessor();
+        if (toggle (processor.animationEnabled))
+        {
+            // The reel-speed tick stops the reels again at once while the tape stands.
+            window.startTimer (OndrelPluginWindow::reelSpeedTimer, OndrelPluginWindow::reelSpeedPeriodAfterToggleMs);
+            window.startTimer (OndrelPluginWindow::leftReelTimer, reelSpeed::leftBaseMs);
+            window.startTimer (OndrelPluginWindow::rightReelTimer, reelSpeed::rightBaseMs);
+        }
+        else
+        {
+            for (auto id : { OndrelPluginWindow::reelSpeedTimer, OndrelPluginWindow::leftReelTimer, OndrelPluginWindow::rightReelTimer })
+                window.stopTimer (id);
+        }
+        processor.saveGuiSettings();
+    }
+
+    void toggleDoppler (OndrelPluginWindow& window)
+    {
+        auto& processor = window.getProcessor();
+        processor.echo.doppler = toggle (processor.doppler);
+        processor.saveGuiSettings();
+    }
+
+    void setEchoLevelPost (OndrelPluginWindow& window, bool post)
+    {
+        // Not a preference: the flag travels with the host state and the presets.
+        auto& processor = window.getProcessor();
+        processor.echoLevelPost = post;
+        processor.echo.levelPost = post;
+    }
+
+    void setNewsEnabled (OndrelPluginWindow& window, bool enabled)
+    {
+        // The news thread reads the switch when it next starts; nothing starts or stops now.
+        saveGlobalInt (window, PluginNotifications::newsSwitchKey, enabled);
+    }
+
+    void toggleSwapMouseButtons (OndrelPluginWindow& window)
+    {
+        auto& processor = window.getProcessor();
+        const auto swap = toggle (processor.swapMouseButtons);
+        saveGlobalInt (window, settingsKeys::swapMouseButtons, swap);
+
+        for (auto* knob : window.knobs)
+            knob->swapMouseButtons = swap;
+        for (auto* control : window.switches)
+            control->swapMouseButtons = swap;
+        // The envelope popup's knobs take the flag when the controls are next built.
+    }
+
+    void toggleAccelerateGui (OndrelPluginWindow& window)
+    {
+        const auto accelerate = toggle (window.getProcessor().accelerateGui);
+        saveGlobalInt (window, settingsKeys::accelerateGui, accelerate);
+        window.setOpenGLAttached (accelerate);
+    }
+
+    void setImageAdjustments (OndrelPluginWindow& window, float brightness, float contrast)
+    {
+        auto& processor = window.getProcessor();
+        processor.brightness = brightness;
+        processor.contrast = contrast;
+        processor.saveGuiSettings();
+        window.applyImageAdjustments();
+    }
+
+    void setGuiScale (OndrelPluginWindow& window, double scale)
+    {
+        auto& processor = window.getProcessor();
+        processor.uiScale = scale;
+        // The editor's resize sets the window's transform and the scale its width stands for.
+        window.getEditor().setSize ((int) (windowLayout::designWidth * scale), (int) (windowLayout::designHeight * scale));
+        processor.saveGuiSettings();
+    }
+
+    void showAbout (OndrelPluginWindow& window)
+    {
+        window.aboutWindow.show();
+    }
+} // namespace options
+} // namespace kestrin

@@ -1,0 +1,730 @@
+// The options menu: its items and ticks, what each item changes and where it is saved, the
+// image adjustments with their overlay, the about panel, and the oversampling switch while
+// another thread processes audio (also run under ThreadSanitizer).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "core/SettingsStore.h"
+#include "editor/DesktopHooks.h"
+#include "editor/OptionsMenu.h"
+#include "editor/ReelSpeed.h"
+#include "support/EditorFixture.h"
+#include "support/MessageLoop.h"
+#include "support/ProcessorFixture.h"
+
+using testsupport::EditorFixture;
+using Timer = OndrelPluginWindow::TimerId;
+
+namespace
+{
+constexpr auto separator = " > ";
+
+struct MenuRow
+{
+    std::string path; // submenus end with " >"
+    bool ticked;
+    bool operator== (const MenuRow& other) const { return path == other.path && ticked == other.ticked; }
+};
+
+std::ostream& operator<< (std::ostream& stream, const MenuRow& row)
+{
+    return stream << row.path << (row.ticked ? " [x]" : "");
+}
+
+void flatten (const juce::PopupMenu& menu, const juce::String& prefix, std::vector<MenuRow>& rows)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+        {
+            rows.push_back ({ (prefix + "---").toStdString(), false });
+            continue;
+        }
+
+        const auto path = prefix + item.text;
+        if (item.subMenu != nullptr)
+        {
+            rows.push_back ({ (path + " >").toStdString(), item.isTicked });
+            flatten (*item.subMenu, path + separator, rows);
+        }
+        else
+        {
+            rows.push_back ({ path.toStdString(), item.isTicked });
+        }
+    }
+}
+
+std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuRow> rows;
+    flatten (menu, {}, rows);
+    return rows;
+}
+
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& path)
+{
+    const auto first = path.upToFirstOccurrenceOf (separator, false, false);
+    const auto rest = path.fromFirstOccurrenceOf (separator, false, false);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.text != first)
+            continue;
+        if (rest.isEmpty())
+            return &item;
+        if (item.subMenu != nullptr)
+            return findItem (*item.subMenu, rest);
+    }
+    return nullptr;
+}
+
+/** Builds the menu as the Options button would, and runs the chosen item's action. */
+void choose (OndrelPluginWindow& window, const juce::String& path)
+{
+    const auto menu = kestrin::buildOptionsMenu (window);
+    const auto* item = findItem (menu, path);
+    ASSERT_NE (item, nullptr) << path;
+    ASSERT_TRUE (item->isEnabled && item->itemID != 0 && item->action != nullptr) << path << " can be chosen";
+    item->action();
+}
+
+bool isTicked (OndrelPluginWindow& window, const juce::String& path)
+{
+    const auto menu = kestrin::buildOptionsMenu (window);
+    const auto* item = findItem (menu, path);
+    return item != nullptr && item->isTicked;
+}
+
+/** The settings files as they were before a test, put back after it, so the flags a test
+    saves do not reach the processors of later tests. */
+class OptionsMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const auto& path : { store.getGlobalFile(), store.getProductFile() })
+        {
+            const juce::File file (path);
+            saved.push_back ({ file, file.existsAsFile(), file.loadFileAsString() });
+        }
+    }
+
+    void TearDown() override
+    {
+        kestrin::desktop::useRealDesktop();
+        for (const auto& file : saved)
+        {
+            if (file.existed)
+                file.file.replaceWithText (file.text);
+            else
+                file.file.deleteFile();
+        }
+    }
+
+    /** Reads the settings files as a new instance would. */
+    bool globalSwitch (const char* key, bool fallback)
+    {
+        SettingsStore fresh;
+        fresh.loadGlobal();
+        return fresh.getGlobalBool (key, fallback);
+    }
+    double productValue (const char* key)
+    {
+        SettingsStore fresh;
+        fresh.loadProduct();
+        return fresh.getProductDouble (key, -99.0);
+    }
+
+    SettingsStore store;
+
+    struct SavedFile
+    {
+        juce::File file;
+        bool existed;
+        juce::String text;
+    };
+    std::vector<SavedFile> saved;
+};
+
+bool waitForImages (OndrelPluginWindow& window)
+{
+    return testsupport::runMessageLoopUntil ([&] { return ! window.loadingOverlay.isVisible(); }, 60000);
+}
+
+void writeScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (ONDREL_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+}
+} // namespace
+
+//==============================================================================
+TEST_F (OptionsMenu, ItemsAndTicksFollowTheState)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+    auto& processor = *fixture.processor;
+
+    // Two states: the flags' defaults, and each flag the other way.
+    struct State
+    {
+        bool clearOnPlayback, startStopOnOutput, tapeStart, tapeStop, animation, doppler, echoLevelPost;
+        int oversampling;
+        bool news, swapButtons, openGL;
+        float brightness, contrast;
+        double scale;
+        const char* tickedBrightness;
+        const char* tickedContrast;
+    };
+    const State states[] = {
+        { true, false, true, true, true, true, false, 1, false, false, false, 0.0f, 0.0f, 1.0, "0%", "0%" },
+        // 0.12 is no step: no brightness is ticked.
+        { false, true, false, false, false, false, true, 8, true, true, true, 0.12f, -0.3f, 0.749, "", "-30%" },
+    };
+
+    for (const auto& state : states)
+    {
+        const bool defaults = &state == &states[0];
+        processor.clearOnHostPlayback = state.clearOnPlayback;
+        processor.clearOnHostReset = false;
+        processor.startStopOnOutput = state.startStopOnOutput;
+        processor.tapeStartEnabled = state.tapeStart;
+        processor.tapeStopEnabled = state.tapeStop;
+        processor.animationEnabled = state.animation;
+        processor.doppler = state.doppler;
+        processor.echoLevelPost = state.echoLevelPost;
+        processor.setOversampling (state.oversampling);
+        window.settings.loadGlobal();
+        window.settings.setGlobalInt ("TV-pn1", state.news ? 1 : 0);
+        window.settings.setGlobalInt ("TV-AccelerateGUI", state.openGL ? 1 : 0);
+        window.settings.saveGlobal();
+        processor.swapMouseButtons = state.swapButtons;
+        processor.brightness = state.brightness;
+        processor.contrast = state.contrast;
+        processor.uiScale = state.scale;
+
+        std::vector<MenuRow> expected = {
+            { "Global Settings >", false },
+            { "Global Settings > Clear Buffer >", false },
+            { "Global Settings > Clear Buffer > Off", ! defaults },
+            { "Global Settings > Clear Buffer > Host Playback", defaults },
+            { "Global Settings > Clear Buffer > Host Reset", false },
+            { "Global Settings > Start / Stop >", false },
+            { "Global Settings > Start / Stop > Wet Only", defaults },
+            { "Global Settings > Start / Stop > ---", false },
+            { "Global Settings > Start / Stop > Tape Start", defaults },
+            { "Global Settings > Start / Stop > Tape Stop", defaults },
+            { "Global Settings > Animation", defaults },
+            { "Global Settings > Doppler (Echo)", defaults },
+            { "Echo Level >", false },
+            { "Echo Level > Pre Feedback", defaults },
+            { "Echo Level > Post Feedback", ! defaults },
+            { "Oversampling >", false },
+            { "Oversampling > Off", defaults },
+            { "Oversampling > 2x", false },
+            { "Oversampling > 4x", false },
+            { "Oversampling > 8x", ! defaults },
+            { "Oversampling > 16x", false },
+            { "---", false },
+            { "Copy/Paste Preset >", false },
+            { "Copy/Paste Preset > Copy to Clipboard", false },
+            { "Copy/Paste Preset > Paste from Clipboard", false },
+            { "---", false },
+            { "Notifications", ! defaults },
+            { "Swap Mouse Buttons", ! defaults },
+            { "---", false },
+            { "OpenGL Rendering", ! defaults },
+            { "Image Adjustments >", false },
+        };
+        for (const auto* submenu : { "Brightness", "Contrast" })
+        {
+            expected.push_back ({ std::string ("Image Adjustments > ") + submenu + " >", false });
+            const juce::String ticked = juce::String (submenu) == "Brightness" ? state.tickedBrightness : state.tickedContrast;
+            for (const auto* step : { "-30%", "-25%", "-20%", "-15%", "-10%", "-5%", "0%", "+5%", "+10%", "+15%", "+20%", "+25%", "+30%" })
+                expected.push_back ({ std::string ("Image Adjustments > ") + submenu + " > " + step, ticked == step });
+        }
+        const std::vector<MenuRow> tail = {
+            { "Image Adjustments > ---", false },
+            { "Image Adjustments > Reset", false },
+            { "Window Size >", false },
+            { "Window Size > Small", ! defaults },
+            { "Window Size > Standard", defaults },
+            { "Window Size > Big", false },
+            { "---", false },
+            { "Visit Website", false },
+            { "About", false },
+        };
+        expected.insert (expected.end(), tail.begin(), tail.end());
+
+        const auto menu = kestrin::buildOptionsMenu (window);
+        EXPECT_EQ (rowsOf (menu), expected) << (defaults ? "defaults" : "flipped");
+
+        // Every item can be chosen and has an id of its own; only the first submenu has an icon.
+        std::set<int> ids;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            EXPECT_TRUE (item.isEnabled) << item.text;
+            EXPECT_EQ (item.image != nullptr, item.text == "Global Settings") << item.text;
+            if (item.subMenu == nullptr && ! item.isSeparator)
+            {
+                EXPECT_TRUE (ids.insert (item.itemID).second && item.itemID != 0 && item.action != nullptr) << item.text;
+            }
+        }
+        EXPECT_FALSE (window.isOpenGLAttached()) << "building the menu attaches nothing";
+    }
+}
+
+TEST_F (OptionsMenu, WindowSizeTicksNearTheSteps)
+{
+    EditorFixture fixture;
+    struct Case
+    {
+        double scale;
+        const char* ticked;
+    };
+    const Case cases[] = { { 0.5, "Small" },    { 0.749, "Small" }, { 712.0 / 950.0, "Small" }, { 0.98999, "Small" },
+                           { 0.99, "Standard" }, { 1.0, "Standard" }, { 1.01, "Standard" },       { 1.0101, "Big" },
+                           { 1187.0 / 950.0, "Big" }, { 2.0, "Big" } };
+
+    for (const auto& c : cases)
+    {
+        fixture.processor->uiScale = c.scale;
+        for (const auto* size : { "Small", "Standard", "Big" })
+            EXPECT_EQ (isTicked (fixture.window(), juce::String ("Window Size > ") + size), juce::String (size) == c.ticked)
+                << c.scale << " " << size;
+    }
+}
+
+TEST_F (OptionsMenu, EachFlagItemChangesItsFlagAndSavesIt)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+    auto& processor = *fixture.processor;
+
+    // Clear Buffer: exactly one or neither flag.
+    processor.clearOnHostPlayback = false;
+    processor.clearOnHostReset = true;
+    choose (window, "Global Settings > Clear Buffer > Host Playback");
+    EXPECT_TRUE (processor.clearOnHostPlayback && ! processor.clearOnHostReset);
+    EXPECT_TRUE (isTicked (window, "Global Settings > Clear Buffer > Host Playback"));
+    EXPECT_FALSE (isTicked (window, "Global Settings > Clear Buffer > Host Reset"));
+    EXPECT_EQ (productValue ("ClrOnStart"), 1.0);
+    choose (window, "Global Settings > Clear Buffer > Host Reset");
+    EXPECT_EQ (productValue ("ClrOnStart"), 0.0);
+    EXPECT_EQ (productValue ("ClrOnReset"), 1.0);
+    choose (window, "Global Settings > Clear Buffer > Off");
+    EXPECT_FALSE (processor.clearOnHostPlayback || processor.clearOnHostReset);
+    EXPECT_EQ (productValue ("ClrOnReset"), 0.0);
+
+    // The toggles: the processor's flag, its copy in the unit that uses it, and the product file.
+    struct Toggle
+    {
+        const char* path;
+        std::atomic<bool>& flag;
+        std::atomic<bool>* unitCopy;
+        const char* key;
+        bool savedMeansOn;
+    };
+    const Toggle toggles[] = {
+        { "Global Settings > Start / Stop > Wet Only", processor.startStopOnOutput, nullptr, "TapeStopOnOutput", true },
+        { "Global Settings > Start / Stop > Tape Start", processor.tapeStartEnabled, &processor.tapeStartStop.startEnabled, "TapeStart", true },
+        { "Global Settings > Start / Stop > Tape Stop", processor.tapeStopEnabled, &processor.tapeStartStop.stopEnabled, "TapeStop", true },
+        { "Global Settings > Animation", processor.animationEnabled, nullptr, "Animation", true },
+        { "Global Settings > Doppler (Echo)", processor.doppler, &processor.echo.doppler, "EchoDoppler", true },
+    };
+    for (const auto& toggle : toggles)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            const bool before = toggle.flag;
+            choose (window, toggle.path);
+            EXPECT_EQ (toggle.flag.load(), ! before) << toggle.path;
+            if (toggle.unitCopy != nullptr)
+            {
+                EXPECT_EQ (toggle.unitCopy->load(), toggle.flag.load()) << toggle.path;
+            }
+            EXPECT_EQ (productValue (toggle.key), toggle.flag ? 1.0 : 0.0) << toggle.path;
+        }
+    }
+
+    // "Wet Only" shows the negation of the stage after the mix.
+    processor.startStopOnOutput = false;
+    choose (window, "Global Settings > Start / Stop > Wet Only");
+    EXPECT_TRUE (processor.startStopOnOutput);
+    EXPECT_FALSE (isTicked (window, "Global Settings > Start / Stop > Wet Only"));
+
+    // Echo level: the flag and the echo's switch; it travels in the state, not the settings.
+    const auto savedBefore = juce::File (store.getProductFile()).loadFileAsString();
+    choose (window, "Echo Level > Post Feedback");
+    EXPECT_TRUE (processor.echoLevelPost && processor.echo.levelPost);
+    EXPECT_EQ (processor.createStateXml().getIntAttribute ("EchoLevelPost"), 1);
+    choose (window, "Echo Level > Pre Feedback");
+    EXPECT_FALSE (processor.echoLevelPost || processor.echo.levelPost);
+    EXPECT_EQ (juce::File (store.getProductFile()).loadFileAsString(), savedBefore);
+}
+
+TEST_F (OptionsMenu, AnimationStartsAndStopsTheReelTimers)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+    fixture.processor->animationEnabled = true;
+
+    choose (window, "Global Settings > Animation");
+    for (auto id : { Timer::reelSpeedTimer, Timer::leftReelTimer, Timer::rightReelTimer })
+        EXPECT_FALSE (window.isTimerRunning (id)) << id;
+
+    choose (window, "Global Settings > Animation");
+    EXPECT_EQ (window.getTimerInterval (Timer::reelSpeedTimer), OndrelPluginWindow::reelSpeedPeriodAfterToggleMs);
+    EXPECT_EQ (window.getTimerInterval (Timer::leftReelTimer), reelSpeed::leftBaseMs);
+    EXPECT_EQ (window.getTimerInterval (Timer::rightReelTimer), reelSpeed::rightBaseMs);
+}
+
+TEST_F (OptionsMenu, GlobalPreferencesAreSavedForEveryInstance)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+    auto& processor = *fixture.processor;
+
+    // News: each choice stores the opposite of the tick; a later check honours it.
+    const auto newsBefore = globalSwitch ("TV-pn1", true);
+    choose (window, "Notifications");
+    EXPECT_EQ (globalSwitch ("TV-pn1", true), ! newsBefore);
+    EXPECT_EQ (isTicked (window, "Notifications"), ! newsBefore);
+    choose (window, "Notifications");
+    EXPECT_EQ (globalSwitch ("TV-pn1", true), newsBefore);
+
+    // Swapped buttons reach every control in the lists, and the next instance.
+    ASSERT_FALSE (processor.swapMouseButtons);
+    choose (window, "Swap Mouse Buttons");
+    EXPECT_TRUE (processor.swapMouseButtons);
+    EXPECT_TRUE (globalSwitch ("TV-SwapBtn", false));
+    ASSERT_FALSE (window.knobs.isEmpty());
+    for (auto* knob : window.knobs)
+        EXPECT_TRUE (knob->swapMouseButtons);
+    for (auto* control : window.switches)
+        EXPECT_TRUE (control->swapMouseButtons);
+    EXPECT_TRUE (OndrelProcessor().swapMouseButtons) << "a new instance reads it";
+
+    // OpenGL: attached at once; choosing it twice returns to the starting state.
+    choose (window, "OpenGL Rendering");
+    EXPECT_TRUE (processor.accelerateGui);
+    EXPECT_TRUE (window.isOpenGLAttached());
+    EXPECT_TRUE (globalSwitch ("TV-AccelerateGUI", false));
+    EXPECT_TRUE (isTicked (window, "OpenGL Rendering"));
+    choose (window, "OpenGL Rendering");
+    EXPECT_FALSE (processor.accelerateGui);
+    EXPECT_FALSE (window.isOpenGLAttached());
+    EXPECT_FALSE (globalSwitch ("TV-AccelerateGUI", true));
+    choose (window, "Swap Mouse Buttons");
+    EXPECT_FALSE (globalSwitch ("TV-SwapBtn", true));
+}
+
+TEST_F (OptionsMenu, WindowSizeResizesTheEditorAndSavesItsScale)
+{
+    EditorFixture fixture;
+    struct Case
+    {
+        const char* item;
+        int width, height;
+    };
+    const Case cases[] = { { "Small", 712, 501 }, { "Big", 1187, 836 }, { "Standard", 950, 669 } };
+
+    for (const auto& c : cases)
+    {
+        choose (fixture.window(), juce::String ("Window Size > ") + c.item);
+        EXPECT_EQ (fixture.editor->getWidth(), c.width) << c.item;
+        EXPECT_EQ (fixture.editor->getHeight(), c.height) << c.item;
+        EXPECT_DOUBLE_EQ (fixture.processor->uiScale, c.width / 950.0) << c.item;
+        EXPECT_DOUBLE_EQ (productValue ("GuiScaling"), c.width / 950.0) << c.item;
+        EXPECT_TRUE (isTicked (fixture.window(), juce::String ("Window Size > ") + c.item)) << c.item;
+    }
+}
+
+TEST_F (OptionsMenu, ClipboardCopiesAndPastesTheState)
+{
+    EditorFixture fixture;
+    auto* mix = fixture.processor->params.mix;
+    testsupport::setParameter (mix, 0.25f);
+    choose (fixture.window(), "Copy/Paste Preset > Copy to Clipboard");
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("Mix"));
+
+    testsupport::setParameter (mix, 0.75f);
+    choose (fixture.window(), "Copy/Paste Preset > Paste from Clipboard");
+    EXPECT_NEAR (mix->getValue(), 0.25f, 1.0e-4f);
+}
+
+TEST_F (OptionsMenu, WebPageAndAbout)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+
+    juce::Array<juce::URL> opened;
+    kestrin::desktop::openInBrowser() = [&] (const juce::URL& url) { opened.add (url); };
+    choose (window, "Visit Website");
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_TRUE (opened[0].toString (false).startsWith ("https://"));
+
+    ASSERT_FALSE (window.aboutWindow.isVisible());
+    choose (window, "About");
+    EXPECT_TRUE (window.aboutWindow.isVisible());
+    EXPECT_EQ (window.aboutWindow.getBounds(), window.getLocalBounds());
+    EXPECT_TRUE (window.reelsPaused()) << "the reels stand still behind the panel";
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return window.aboutWindow.getAlpha() == 1.0f; }, 2000));
+    writeScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "options-about.png");
+
+    // A press outside the panel closes it.
+    const juce::Point<float> outside (20.0f, 600.0f);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), outside, juce::ModifierKeys::leftButtonModifier,
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &window.aboutWindow,
+                                  &window.aboutWindow, now, outside, now, 1, false);
+    ASSERT_EQ (window.getComponentAt (outside.toInt()), &window.aboutWindow) << "the panel's cover takes the press";
+    window.aboutWindow.mouseDown (press);
+    EXPECT_FALSE (window.aboutWindow.isVisible());
+    EXPECT_FALSE (window.reelsPaused());
+}
+
+TEST_F (OptionsMenu, TheOptionsButtonShowsTheMenuUnderItself)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+
+    const juce::Component* target = nullptr;
+    juce::PopupMenu shown;
+    kestrin::desktop::showMenu() = [&] (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)>)
+    {
+        shown = menu;
+        target = options.getTargetComponent();
+    };
+    ASSERT_TRUE (window.optionsButton.onClick != nullptr);
+    window.optionsButton.onClick();
+    EXPECT_EQ (target, &window.optionsButton);
+
+    // An item chosen after the editor closed finds no window and does nothing.
+    const auto* about = findItem (shown, "About");
+    ASSERT_NE (about, nullptr);
+    fixture.editor.reset();
+    about->action();
+}
+
+TEST_F (OptionsMenu, BrightnessShowsTheOverlayThenBrighterImages)
+{
+    EditorFixture fixture;
+    auto& window = fixture.window();
+    ASSERT_TRUE (waitForImages (window));
+    const auto before = window.createComponentSnapshot (window.getLocalBounds());
+
+    choose (window, "Image Adjustments > Brightness > +30%");
+    EXPECT_FLOAT_EQ (fixture.processor->brightness, 0.3f);
+    EXPECT_DOUBLE_EQ (productValue ("Brightness"), 0.3f);
+    EXPECT_TRUE (window.loadingOverlay.isVisible());
+    EXPECT_TRUE (window.loadingOverlay.isTimerRunning());
+    writeScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "options-brightness-loading.png");
+
+    ASSERT_TRUE (waitForImages (window));
+    const auto after = window.createComponentSnapshot (window.getLocalBounds());
+    writeScreenshot (after, "options-brightness-plus30.png");
+    EXPECT_TRUE (isTicked (window, "Image Adjustments > Brightness > +30%"));
+
+    // Brighter across the panel, not just in one spot.
+    int brighter = 0, darker = 0;
+    for (int y = 60; y < 660; y += 40)
+        for (int x = 10; x < 940; x += 40)
+        {
+            const auto change = after.getPixelAt (x, y).getBrightness() - before.getPixelAt (x, y).getBrightness();
+            brighter += change > 0.02f ? 1 : 0;
+            darker += change < -0.02f ? 1 : 0;
+        }
+    EXPECT_GT (brighter, 100);
+    EXPECT_LT (darker, brighter / 10);
+
+    // Reset puts both adjustments back (and the process-wide images with them).
+    choose (window, "Image Adjustments > Reset");
+    EXPECT_EQ (fixture.processor->brightness, 0.0f);
+    EXPECT_EQ (fixture.processor->contrast, 0.0f);
+    ASSERT_TRUE (waitForImages (window));
+}
+
+//==============================================================================
+namespace
+{
+/** Plays a sine through the processor on a thread of its own, as a host's audio thread does:
+    under the callback lock, and silence while processing is suspended. Keeps the output. */
+class AudioThread
+{
+public:
+    static constexpr int blockSize = 128;
+
+    AudioThread (OndrelProcessor& p, int maxBlocks) : processor (p), output (2, maxBlocks * blockSize)
+    {
+        processor.prepareToPlay (44100.0, blockSize);
+    }
+
+    ~AudioThread() { stop(); }
+
+    void start()
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocksDone() const { return blocks.load(); }
+    bool hasFinished() const { return finished.load(); }
+
+    /** The largest change from one output sample to the next in the blocks [from, to). */
+    float largestStep (int fromBlock, int toBlock) const
+    {
+        float largest = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* samples = output.getReadPointer (channel);
+            for (int i = juce::jmax (1, fromBlock * blockSize); i < toBlock * blockSize; ++i)
+                largest = juce::jmax (largest, std::abs (samples[i] - samples[i - 1]));
+        }
+        return largest;
+    }
+
+    std::atomic<bool> allFinite { true };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const auto maxBlocks = output.getNumSamples() / blockSize;
+
+        while (running && blocks < maxBlocks)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto sample = (float) (0.3 * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * 220.0 / 44100.0;
+                block.setSample (0, i, sample);
+                block.setSample (1, i, sample);
+            }
+
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                if (processor.isSuspended())
+                    block.clear();
+                else
+                    processor.processBlock (block, midi);
+            }
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto* samples = block.getReadPointer (channel);
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (samples[i]))
+                        allFinite = false;
+                output.copyFrom (channel, blocks * blockSize, block, channel, 0, blockSize);
+            }
+            ++blocks;
+            // Roughly as a host paces its blocks, so the message thread's steps fall between them.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        finished = true;
+    }
+
+    OndrelProcessor& processor;
+    juce::AudioBuffer<float> output;
+    std::thread thread;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finished { false };
+};
+
+struct LatencyWatch : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor* changed, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged)
+            reported.add (changed->getLatencySamples());
+    }
+    juce::Array<int> reported;
+};
+} // namespace
+
+TEST_F (OptionsMenu, OversamplingSwitchedWhileAudioRuns)
+{
+    EditorFixture fixture;
+    auto& processor = *fixture.processor;
+    auto& window = fixture.window();
+    // A plain signal path, so a step in the output can only come from the switch.
+    for (auto* quiet : { processor.params.clicks, processor.params.drops, processor.params.hiss, processor.params.motor,
+                         processor.params.wowFlutter })
+        testsupport::setParameter (quiet, 0.0f);
+    testsupport::setParameter (processor.params.echoBypass, 0.0f);
+
+    LatencyWatch latency;
+    processor.addListener (&latency);
+
+    constexpr int blocksPerPhase = 120;
+    const char* const factors[] = { "4x", "Off", "16x", "2x" };
+    AudioThread audio (processor, blocksPerPhase * 30);
+    audio.start();
+
+    auto waitForBlocks = [&] (int count)
+    {
+        const auto target = audio.blocksDone() + count;
+        while (audio.blocksDone() < target && ! audio.hasFinished())
+            juce::Thread::sleep (1);
+    };
+
+    // The steady signal first: its largest step is the yardstick.
+    waitForBlocks (2 * blocksPerPhase);
+    const auto steady = audio.largestStep (blocksPerPhase, 2 * blocksPerPhase);
+
+    struct Switch
+    {
+        int fromBlock, toBlock;
+        int factor;
+    };
+    std::vector<Switch> switches;
+    for (const auto* item : factors)
+    {
+        const auto from = audio.blocksDone();
+        choose (window, juce::String ("Oversampling > ") + item);
+        switches.push_back ({ from, 0, processor.getOversamplingFactor() });
+        EXPECT_TRUE (isTicked (window, juce::String ("Oversampling > ") + item));
+        waitForBlocks (blocksPerPhase);
+        switches.back().toBlock = audio.blocksDone();
+    }
+    ASSERT_FALSE (audio.hasFinished()) << "the audio ran all along";
+    audio.stop();
+    processor.removeListener (&latency);
+
+    EXPECT_TRUE (audio.allFinite.load());
+    ASSERT_GT (steady, 0.0f) << "the signal passes";
+    for (const auto& s : switches)
+    {
+        const auto largest = audio.largestStep (s.fromBlock, s.toBlock);
+        EXPECT_LT (largest, 1.5f * steady) << "switch to " << s.factor << ": the output fades, it does not jump";
+    }
+
+    // The host is told each new latency as it is set.
+    const juce::Array<int> expected { juce::roundToInt (processor.oversamplers[1]->getLatencyInSamples()), 0,
+                                      juce::roundToInt (processor.oversamplers[3]->getLatencyInSamples()),
+                                      juce::roundToInt (processor.oversamplers[0]->getLatencyInSamples()) };
+    EXPECT_EQ (latency.reported, expected);
+    EXPECT_EQ (processor.getLatencySamples(), expected.getLast());
+}
