@@ -35,13 +35,18 @@ public:
         between prepare() and processing. */
     void setMaximumDelay (int maximumDelay) noexcept { totalSize = std::max (maximumDelay + 1, 4); }
 
-    /** Allocates only when the channel count or the ring length changed. */
+    /** Allocates only when the channel count or the ring length changed. A new ring comes
+        zeroed from the allocator and is not touched until it is written, so a ring that never
+        runs (a tape that is never stopped) holds no resident memory. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec)
     {
         const auto numChannels = static_cast<int> (spec.numChannels);
 
         if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != totalSize)
-            buffer.setSize (numChannels, totalSize);
+        {
+            buffer.setSize (numChannels, totalSize, false, true);
+            written = false;
+        }
 
         writePos.resize (static_cast<size_t> (numChannels));
         readPos.resize (static_cast<size_t> (numChannels));
@@ -53,13 +58,21 @@ public:
     {
         std::fill (writePos.begin(), writePos.end(), 0);
         std::fill (readPos.begin(), readPos.end(), 0);
-        buffer.clear();
+
+        // Only a ring written since its last clear holds anything to clear.
+        if (written)
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+            written = false;
+        }
     }
 
     virtual void pushSample (int channel, SampleType sample)
     {
         auto& position = writePos[static_cast<size_t> (channel)];
         buffer.setSample (channel, position, sample);
+        written = true;
         position = (position + totalSize - 1) % totalSize;
     }
 
@@ -113,4 +126,5 @@ public:
     SampleType delayFrac = 0;
     int32_t totalSize;
     int32_t delayInt = 0;
+    bool written = false;
 };

@@ -72,3 +72,43 @@ TEST (DelayLine, ReadingTwiceWithoutANewDelayKeepsTheDelay)
         EXPECT_EQ (left, right) << "sample " << n;
     }
 }
+
+TEST (DelayLine, ResetAndANewSizeLeaveOnlySilenceBehind)
+{
+    // The ring is zeroed only where it was written; whichever way it got there, every delay
+    // must read silence after a reset, a prepare of the same size or a prepare of a new size.
+    LagrangeDelay line (64);
+    const juce::dsp::ProcessSpec spec { 48000.0, 64, 2 };
+
+    auto fill = [&line]
+    {
+        for (int n = 0; n < 200; ++n)
+            for (int channel = 0; channel < 2; ++channel)
+                line.pushSample (channel, 0.5f + (float) n);
+    };
+    auto expectSilence = [&line] (const char* after)
+    {
+        for (float delay = 0.0f; delay < 60.0f; delay += 1.5f)
+        {
+            line.setDelay (delay);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                line.pushSample (channel, 0.0f);
+                ASSERT_EQ (line.popSample (channel), 0.0f) << after << ", delay " << delay;
+            }
+        }
+    };
+
+    line.prepare (spec);
+    expectSilence ("first prepare");
+    fill();
+    line.reset();
+    expectSilence ("reset");
+    fill();
+    line.prepare (spec);
+    expectSilence ("prepare of the same size");
+    fill();
+    line.setMaximumDelay (300);
+    line.prepare (spec);
+    expectSilence ("prepare of a new size");
+}
