@@ -425,20 +425,7 @@ void WireEngine::writeStage (const float* left, const float* right, int numFrame
     std::copy (left, left + numFrames, slotLeft);
     std::copy (right, right + numFrames, slotRight);
 
-    // One loop through the whole band: each filter's own recursion is slow, and with all six
-    // in one short loop the processor overlaps them across frames.
-    for (int i = 0; i < numFrames; ++i)
-    {
-        auto frame = makeStereoFloat (slotLeft[i], slotRight[i]);
-        frame = inputHighPass.processFrameFixed (frame);
-        frame = inputLowPass.processFrameFixed (frame);
-        frame = bandHighPass.processFrameFixed (frame);
-        frame = bandLowPass.processFrameFixed (frame);
-        frame = lowPeak.processFrameFixed (frame);
-        frame = highPeak.processFrameFixed (frame);
-        slotLeft[i] = frame[0];
-        slotRight[i] = frame[1];
-    }
+    filterBand (slotLeft, slotRight, numFrames);
 
     const auto amount = crossfeed.next();
 
@@ -459,6 +446,42 @@ void WireEngine::writeStage (const float* left, const float* right, int numFrame
         const auto hiss = (1.0 - 0.5 * dip) * static_cast<double> (hissPlayer.getNextSample() * hissEnvelopes[i]);
         slotLeft[i] = static_cast<float> (slotLeft[i] + hiss);
         slotRight[i] = static_cast<float> (slotRight[i] + hiss);
+    }
+}
+
+void WireEngine::filterBand (float* left, float* right, int numFrames) noexcept
+{
+    // Each filter's own recursion is slow, and one frame through all six takes longer than the
+    // processor can look ahead. So the filters work as a pipeline: in step t the k-th filter
+    // takes frame t - k, the six filters of a step do not wait for each other, and every
+    // filter still sees its frames in order.
+    constexpr int depth = 5;
+    const auto inRun = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
+    StereoFloat afterInputHighPass {}, afterInputLowPass {}, afterBandHighPass {}, afterBandLowPass {}, afterLowPeak {};
+
+    for (int step = 0; step < numFrames + depth; ++step)
+    {
+        if (inRun (step - 5))
+        {
+            const auto frame = highPeak.processFrameFixed (afterLowPeak);
+            left[step - 5] = frame[0];
+            right[step - 5] = frame[1];
+        }
+
+        if (inRun (step - 4))
+            afterLowPeak = lowPeak.processFrameFixed (afterBandLowPass);
+
+        if (inRun (step - 3))
+            afterBandLowPass = bandLowPass.processFrameFixed (afterBandHighPass);
+
+        if (inRun (step - 2))
+            afterBandHighPass = bandHighPass.processFrameFixed (afterInputLowPass);
+
+        if (inRun (step - 1))
+            afterInputLowPass = inputLowPass.processFrameFixed (afterInputHighPass);
+
+        if (inRun (step))
+            afterInputHighPass = inputHighPass.processFrameFixed (makeStereoFloat (left[step], right[step]));
     }
 }
 

@@ -101,6 +101,7 @@ private:
     StereoFloat shapeFrame (StereoFloat x) const noexcept;
     static StereoFloat driveFrame (StereoFloat x) noexcept;
     void writeStage (const float* left, const float* right, int numFrames) noexcept;
+    void filterBand (float* left, float* right, int numFrames) noexcept;
     void planReadPositions (int numFrames) noexcept;
     void readStage (float* left, float* right, int numFrames) noexcept;
     void saturateAndFinish (float* left, float* right, int numFrames) noexcept;
