@@ -350,8 +350,12 @@ void WireEcho::feedbackStage (const FrameControls* controls, int numFrames) noex
 {
     for (int i = 0; i < numFrames; ++i)
     {
-        feedbacksLeft[i] = std::tanh (controls[i].echoOn * filter.processSample (tapsLeft[i], 0));
-        feedbacksRight[i] = std::tanh (controls[i].echoOn * filter.processSample (tapsRight[i], 1));
+        // Both channels in one step, with the ramps advanced once, as processSample does them.
+        auto left = tapsLeft[i];
+        auto right = tapsRight[i];
+        filter.processFrame (left, right);
+        feedbacksLeft[i] = std::tanh (controls[i].echoOn * left);
+        feedbacksRight[i] = std::tanh (controls[i].echoOn * right);
     }
 
     float silentLeft[stageLength] {};
