@@ -1,5 +1,6 @@
 #include "dsp/ModulatedDelay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -24,16 +25,35 @@ float ModulatedDelay::CubicRing::read (float delaySamples) const noexcept
 
     const auto index = static_cast<size_t> (position);
     const auto t = position - static_cast<float> (index);
-    const auto y0 = storage[index];
-    const auto y1 = storage[index + 1];
-    const auto y2 = storage[index + 2];
-    const auto y3 = storage[index + 3];
+    return interpolate (storage[index], storage[index + 1], storage[index + 2], storage[index + 3], t);
+}
 
-    const auto c0 = y1;
-    const auto c1 = 0.5f * (y2 - y0);
-    const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-    const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-    return ((c3 * t + c2) * t + c1) * t + c0;
+void ModulatedDelay::CubicRing::processFixedDelay (float* samples, int numSamples) noexcept
+{
+    // A delay of 3 reads the four newest entries at t = 0; laid out in a line with the block
+    // behind them, each output reads four neighbours, which the compiler can vectorise.
+    constexpr int chunk = 64;
+    float line[4 + chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto length = std::min (chunk, numSamples - start);
+        for (int k = 0; k < 4; ++k)
+        {
+            auto index = count - 4 + k;
+            if (index < 0)
+                index += size;
+            line[k] = storage[static_cast<size_t> (index)];
+        }
+
+        std::copy (samples + start, samples + start + length, line + 4);
+
+        for (int i = 0; i < length; ++i)
+            samples[start + i] = interpolate (line[i], line[i + 1], line[i + 2], line[i + 3], 0.0f);
+
+        for (int i = 0; i < length; ++i)
+            push (line[4 + i]);
+    }
 }
 
 ModulatedDelay::ModulatedDelay()
@@ -60,6 +80,12 @@ void ModulatedDelay::prepare (double newSampleRate)
 
 void ModulatedDelay::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    if (! depthRamp.isSmoothing() && depthRamp.target == 0.0f)
+    {
+        processUnsweptBlock (left, right, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto depth = depthRamp.next();
@@ -73,6 +99,20 @@ void ModulatedDelay::processBlock (float* left, float* right, int numSamples) no
         rightRing.push (right[i]);
         right[i] = delayedRight;
     }
+}
+
+void ModulatedDelay::processUnsweptBlock (float* left, float* right, int numSamples) noexcept
+{
+    // At depth 0 every delay is 0 * sweep * baseDelaySamples + 3, exactly 3; the oscillator and
+    // its wander still run on.
+    for (int i = 0; i < numSamples; ++i)
+        nextSweep (false);
+
+    if (numSamples > 0)
+        currentDelay = 3.0f;
+
+    leftRing.processFixedDelay (left, numSamples);
+    rightRing.processFixedDelay (right, numSamples);
 }
 
 float ModulatedDelay::nextSweep (bool heard) noexcept

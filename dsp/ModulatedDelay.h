@@ -45,6 +45,20 @@ struct ModulatedDelay
 
         /** Catmull-Rom read `delaySamples` behind the newest entry, taken before the next push. */
         float read (float delaySamples) const noexcept;
+
+        /** The block through a delay of exactly 3 samples: per sample the same read and push
+            as read (3) then push, in place. */
+        void processFixedDelay (float* samples, int numSamples) noexcept;
+
+        /** The 4-point Catmull-Rom cubic between y1 and y2 at t. */
+        static float interpolate (float y0, float y1, float y2, float y3, float t) noexcept
+        {
+            const auto c0 = y1;
+            const auto c1 = 0.5f * (y2 - y0);
+            const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+            const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+            return ((c3 * t + c2) * t + c1) * t + c0;
+        }
     };
 
     struct SineOscillator
@@ -87,4 +101,5 @@ private:
 
     /** The sweep in [0, 1]; 0 without its sine when it is not heard. */
     float nextSweep (bool heard) noexcept;
+    void processUnsweptBlock (float* left, float* right, int numSamples) noexcept;
 };

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
+
+#include <juce_core/juce_core.h>
 
 #include "dsp/ModulatedDelay.h"
 
@@ -104,5 +108,34 @@ TEST (ModulatedDelay, SweepReadsTheSampleItsDelayNamesAtEveryRate)
         }
 
         EXPECT_LT (largestError, 1.0e-3f);
+    }
+}
+
+TEST (ModulatedDelay, FixedDelayBlocksReadAsSampleBySampleReadsBitForBit)
+{
+    // The unswept block path must give what the per-sample read of a delay of 3 gives, bit for
+    // bit, also for signed zeros, infinities, NaNs and tiny values, across ring wraps and for
+    // blocks shorter and longer than its working chunk.
+    const float specials[] = { -0.0f, 0.0f, std::numeric_limits<float>::infinity(), -1.0e-30f,
+                               std::numeric_limits<float>::quiet_NaN(), 3.0e38f, -2.5f };
+    ModulatedDelay::CubicRing block (97), sampleBySample (97);
+    juce::Random random (5);
+
+    for (const auto length : { 1, 3, 64, 65, 200, 7, 512 })
+    {
+        std::vector<float> input ((size_t) length);
+        for (auto& x : input)
+            x = random.nextInt (5) == 0 ? specials[random.nextInt (7)] : random.nextFloat() - 0.5f;
+
+        auto output = input;
+        block.processFixedDelay (output.data(), length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto expected = sampleBySample.read (3.0f);
+            sampleBySample.push (input[(size_t) i]);
+            const auto same = std::memcmp (&expected, &output[(size_t) i], sizeof (float)) == 0;
+            ASSERT_TRUE (same) << "block of " << length << ", sample " << i << ": " << output[(size_t) i] << " instead of " << expected;
+        }
     }
 }
