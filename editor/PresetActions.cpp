@@ -61,11 +61,16 @@ void OndrelPluginWindow::openSaveDialog()
 
 void OndrelPluginWindow::saveChosenPreset (const juce::File& chosen)
 {
-    const auto path = chosen.getFullPathName();
-    if (path.isEmpty())
+    if (chosen == juce::File())
         return; // cancelled
 
-    const auto error = processor->savePresetFile (chosen);
+    // Not every platform's dialog adds the extension to a typed name, and the preset box lists
+    // only preset files.
+    const auto preset = chosen.hasFileExtension (presetactions::presetExtension)
+                            ? chosen
+                            : chosen.getSiblingFile (chosen.getFileName() + presetactions::presetExtension);
+    const auto path = preset.getFullPathName();
+    const auto error = processor->savePresetFile (preset);
     if (error.isNotEmpty())
     {
         kestrin::desktop::showMessage() (juce::MessageBoxIconType::NoIcon, presetactions::saveErrorTitle, error);

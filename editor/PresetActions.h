@@ -4,6 +4,7 @@
 namespace presetactions
 {
 inline constexpr const char* saveDialogTitle = "Save Preset";
+inline constexpr const char* presetExtension = ".tvp";
 inline constexpr const char* presetFilePattern = "*.tvp";
 /** The sub-folder of the presets folder that a new preset goes to. */
 inline constexpr const char* userFolderName = "User";

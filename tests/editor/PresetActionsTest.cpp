@@ -75,6 +75,15 @@ TEST (PresetActions, SaveGoesThroughTheDialogAndTheBoxShowsTheNewFileAsCurrent)
     testsupport::setParameter (fixture.processor->params.drops, 0.1f);
     choose (w, saved);
     EXPECT_NEAR (fixture.processor->params.drops->getValue(), 0.7f, 1.0e-6f);
+
+    // A name typed without the extension is saved as a preset the box lists.
+    dialogs.fileToChoose = root.getChildFile ("User/Plain");
+    w.savePresetButton.onClick();
+    const auto plain = root.getChildFile ("User/Plain.tvp");
+    ASSERT_TRUE (plain.existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("User/Plain").exists());
+    EXPECT_EQ (w.presetBox.getCurrentPath(), plain.getFullPathName());
+    EXPECT_TRUE (w.presetBox.getEntryPaths().contains (plain.getFullPathName()));
 }
 
 TEST (PresetActions, CancelledOrFailingSaveChangesNothingAndTheErrorIsShown)
