@@ -109,9 +109,14 @@ TEST_F (OndrelClapGui, EmbedsScalesPaintsAndGoesAway)
     EXPECT_EQ (parent.sizeOf (editorWindow), std::make_pair (static_cast<int> (width), static_cast<int> (height)));
 
     // Painting runs through JUCE's message loop, which only the host's timers drive here: a
-    // painted window shows that loop is running.
+    // painted window shows that loop is running. A loaded machine may take a while to paint.
     int capturedWidth = 0, capturedHeight = 0;
-    const auto pixels = parent.capture (editorWindow, capturedWidth, capturedHeight);
+    auto pixels = parent.capture (editorWindow, capturedWidth, capturedHeight);
+    for (int waited = 0; distinctColours (pixels) <= 8u && waited < 10000; waited += 100)
+    {
+        runHostLoop (host, plugin->get(), parent, 100);
+        pixels = parent.capture (editorWindow, capturedWidth, capturedHeight);
+    }
     ASSERT_FALSE (pixels.empty());
     EXPECT_GT (distinctColours (pixels), 8u);
     std::filesystem::create_directories (ONDREL_SCREENSHOT_DIR);
