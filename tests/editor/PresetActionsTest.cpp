@@ -42,6 +42,11 @@ void choose (OndrelPluginWindow& window, const juce::File& preset)
 }
 
 juce::File trashFolder() { return testsupport::homeFolder().getChildFile (".local/share/Trash/files"); }
+
+// The tests with the real trash use the Linux one inside the temporary home. Wine's recycle
+// bin is the Linux user's own trash, outside the throwaway prefix, so they stay off it.
+constexpr const char* wineTrashIsOutsideThePrefix =
+    "under Wine the recycle bin is the Linux user's own trash, outside the throwaway prefix";
 } // namespace
 
 TEST (PresetActions, SaveGoesThroughTheDialogAndTheBoxShowsTheNewFileAsCurrent)
@@ -220,6 +225,9 @@ TEST (PresetActions, FilesThatAreNotPresetsAreRefusedWithAMessageAndChangeNothin
 
 TEST (PresetActions, DeleteMovesTheConfirmedFileToTheTrash)
 {
+    if (testsupport::runsUnderWine())
+        GTEST_SKIP() << wineTrashIsOutsideThePrefix;
+
     const auto root = testsupport::emptyPresetsFolder();
     const auto a = writePreset (root.getChildFile ("A.tvp"), 0.2f);
     const auto b = writePreset (root.getChildFile ("B.tvp"), 0.4f);
@@ -257,6 +265,9 @@ TEST (PresetActions, DeleteMovesTheConfirmedFileToTheTrash)
 
 TEST (PresetActions, DeleteThatFailsIsShownAndAnAnswerAfterTheWindowClosedDoesNothing)
 {
+    if (testsupport::runsUnderWine())
+        GTEST_SKIP() << wineTrashIsOutsideThePrefix;
+
     const auto root = testsupport::emptyPresetsFolder();
     const auto a = writePreset (root.getChildFile ("A.tvp"), 0.2f);
     trashFolder().deleteRecursively();
