@@ -1,4 +1,4 @@
-// The wire engine and the echo, one stereo frame at a time as the processing chain runs them,
+// The wire engine and the echo, in 512-frame blocks as the processing chain runs them,
 // at 48 kHz and at 16 times that (the highest oversampling). The counter "per_sample" is the
 // time of one stereo sample.
 

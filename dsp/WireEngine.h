@@ -13,7 +13,8 @@
     about 44 ms that wanders with wow and flutter, slow random level dips, a hiss loop that may
     follow the input's envelope, and a gentle asymmetric saturation.
 
-    Processed one stereo frame at a time. With no modulation the frame written is the frame
+    Every frame sounds as if processed one at a time; blocks run unit by unit over runs of
+    frames where that gives the same floats. With no modulation the frame written is the frame
     read, so the dry path has no delay. A non-finite output becomes silence and restarts the
     engine from clean filters and an empty memory; every output is bounded to +-10. */
 struct WireEngine
