@@ -10,12 +10,15 @@
 
     It counts the frames written since the last clear, and everything else is still zero, so a
     clear touches only those frames. A run of non-finite samples, each of which clears the
-    memory, then costs a few samples per clear instead of megabytes. */
+    memory, then costs a few samples per clear instead of megabytes.
+
+    Positions and the write index count frames on a cycle that may be longer than the memory
+    (see setLength); reads must then stay within the memory's length behind the write index. */
 class StereoRing
 {
 public:
     explicit StereoRing (int lengthInSamples)
-        : length (lengthInSamples), buffer (2, lengthInSamples)
+        : length (lengthInSamples), cycle (lengthInSamples), buffer (2, lengthInSamples)
     {
         buffer.clear();
         channels[0] = buffer.getWritePointer (0);
@@ -24,36 +27,52 @@ public:
 
     int getLength() const noexcept { return length; }
 
+    /** The frames the write index and every position count before they wrap. */
+    int getPositionCycle() const noexcept { return cycle; }
+
     /** A new length allocates a new, silent memory and starts writing at its beginning; the same
         length changes nothing. It allocates, so it belongs to preparation, never to processing. */
-    void setLength (int newLength)
+    void setLength (int newLength) { setLength (newLength, newLength); }
+
+    /** setLength with positions counted on a cycle of at least the length. A fractional
+        position rounds with its size, so a unit whose sound was made with a longer ring keeps
+        that ring's cycle and reads every fraction as before from a shorter memory. */
+    void setLength (int newLength, int positionCycle)
     {
-        if (newLength == length)
+        // A cycle that leaves no room between the frames ahead and behind is the length itself.
+        if (positionCycle < newLength + maxStagedFrames + 2)
+            positionCycle = newLength;
+
+        if (newLength == length && positionCycle == cycle)
             return;
 
         length = newLength;
+        cycle = positionCycle;
         buffer.setSize (2, newLength);
         buffer.clear();
         channels[0] = buffer.getWritePointer (0);
         channels[1] = buffer.getWritePointer (1);
         writeIndex = 0;
+        writeSlot = 0;
         framesSinceClear = 0;
     }
+
     int getWriteIndex() const noexcept { return writeIndex; }
 
     /** The slot of the frame being written; callers may shape it in place before advance(). */
-    float& atWriteIndex (int channel) noexcept { return channels[channel][writeIndex]; }
+    float& atWriteIndex (int channel) noexcept { return channels[channel][writeSlot]; }
 
     void advance() noexcept { advance (1); }
 
     void advance (int frames) noexcept
     {
         writeIndex = wrap (writeIndex + frames);
+        writeSlot = wrapSlot (writeSlot + frames);
         framesSinceClear = std::min (framesSinceClear + frames, length);
     }
 
-    /** The position delaySamples behind the write index, always within [0, length), also when
-        a tiny delay would round up to exactly the length. A non-finite delay reads the frame
+    /** The position delaySamples behind the write index, always within [0, cycle), also when
+        a tiny delay would round up to exactly the cycle. A non-finite delay reads the frame
         at the write index. */
     double positionBehindWriteIndex (double delaySamples) const noexcept { return positionBehind (writeIndex, delaySamples); }
 
@@ -73,7 +92,7 @@ public:
     static constexpr int maxStagedFrames = 64;
 
     /** Frames that can be written from the write index on without wrapping. */
-    int framesBeforeWrap() const noexcept { return length - writeIndex; }
+    int framesBeforeWrap() const noexcept { return length - writeSlot; }
 
     /** Starts a staged write of `frames` frames (at most maxStagedFrames and framesBeforeWrap())
         and gives the slots to write: one contiguous run per channel. */
@@ -84,10 +103,10 @@ public:
 
         for (int channel = 0; channel < 2; ++channel)
             for (int offset = 0; offset <= frames; ++offset)
-                keptFrames[channel][offset] = channels[channel][wrap (writeIndex + offset)];
+                keptFrames[channel][offset] = channels[channel][wrapSlot (writeSlot + offset)];
 
-        left = channels[0] + writeIndex;
-        right = channels[1] + writeIndex;
+        left = channels[0] + writeSlot;
+        right = channels[1] + writeSlot;
     }
 
     /** Whether a read at the position touches one of the `frames` slots from the write index
@@ -135,7 +154,7 @@ public:
     /** Zeroes what was written since the last clear, which leaves the whole ring silent. */
     void clearWritten() noexcept
     {
-        const auto start = wrap (writeIndex - framesSinceClear);
+        const auto start = wrapSlot (writeSlot - framesSinceClear);
         const auto firstPart = std::min (framesSinceClear, length - start);
         const auto secondPart = framesSinceClear - firstPart;
 
@@ -148,17 +167,8 @@ public:
         framesSinceClear = 0;
     }
 
-    /** Any index, however far outside, lands inside the ring. */
-    int wrap (int index) const noexcept
-    {
-        if (index >= length)
-            return index % length;
-
-        if (index < 0)
-            return (index % length + length) % length;
-
-        return index;
-    }
+    /** Any index, however far outside, lands inside the position cycle. */
+    int wrap (int index) const noexcept { return wrapInto (index, cycle); }
 
 private:
     struct Taps
@@ -166,11 +176,38 @@ private:
         int whole;
         int next;
         double fraction;
+        int wholeSlot;
+        int nextSlot;
     };
+
+    static int wrapInto (int index, int size) noexcept
+    {
+        if (index >= size)
+            return index % size;
+
+        if (index < 0)
+            return (index % size + size) % size;
+
+        return index;
+    }
+
+    int wrapSlot (int index) const noexcept { return wrapInto (index, length); }
+
+    /** The memory slot of an index on the cycle, found by its distance from the write index:
+        reads reach at most a staged run and the frame after it ahead, everything else lies
+        behind. */
+    int slotOf (int index) const noexcept
+    {
+        if (cycle == length)
+            return index;
+
+        const auto ahead = offsetFromWriteIndex (index);
+        return wrapSlot (writeSlot + (ahead <= maxStagedFrames + 1 ? ahead : ahead - cycle));
+    }
 
     double positionBehind (int index, double delaySamples) const noexcept
     {
-        const auto ringLength = static_cast<double> (length);
+        const auto ringLength = static_cast<double> (cycle);
         auto position = static_cast<double> (index) - delaySamples;
 
         if (position < 0.0)
@@ -193,13 +230,13 @@ private:
     int offsetFromWriteIndex (int index) const noexcept
     {
         const auto offset = index - writeIndex;
-        return offset < 0 ? offset + length : offset;
+        return offset < 0 ? offset + cycle : offset;
     }
 
     float interpolateInStage (int channel, const Taps& taps, int wholeOffset, int nextOffset, int frame) const noexcept
     {
-        const auto current = wholeOffset > frame ? keptFrames[channel][wholeOffset] : channels[channel][taps.whole];
-        const auto next = nextOffset > frame ? keptFrames[channel][nextOffset] : channels[channel][taps.next];
+        const auto current = wholeOffset > frame ? keptFrames[channel][wholeOffset] : channels[channel][taps.wholeSlot];
+        const auto next = nextOffset > frame ? keptFrames[channel][nextOffset] : channels[channel][taps.nextSlot];
         return static_cast<float> (current + taps.fraction * static_cast<double> (next - current));
     }
 
@@ -207,24 +244,27 @@ private:
     {
         const auto truncated = static_cast<int> (position);
         // Within the ring, truncation is the floor, and the library call is not needed.
-        const auto floored = position >= 0.0 && position < static_cast<double> (length)
+        const auto floored = position >= 0.0 && position < static_cast<double> (cycle)
                                  ? static_cast<double> (truncated)
                                  : std::floor (position);
         const auto whole = wrap (truncated);
-        return { whole, wrap (whole + 1), position - floored };
+        const auto next = wrap (whole + 1);
+        return { whole, next, position - floored, slotOf (whole), slotOf (next) };
     }
 
     static float interpolate (const float* samples, const Taps& taps) noexcept
     {
-        const auto current = samples[taps.whole];
-        const auto next = samples[taps.next];
+        const auto current = samples[taps.wholeSlot];
+        const auto next = samples[taps.nextSlot];
         return static_cast<float> (current + taps.fraction * static_cast<double> (next - current));
     }
 
     int length;
+    int cycle;
     juce::AudioBuffer<float> buffer;
     float* channels[2] {};
     int writeIndex = 0;
+    int writeSlot = 0;
     int framesSinceClear = 0;
     int stagedFrames = 0;
     float keptFrames[2][maxStagedFrames + 1] {};

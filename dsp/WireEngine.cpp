@@ -14,6 +14,12 @@ namespace
 // 17 ms of flutter, together about 44 ms.
 constexpr double wowDepthSeconds = 0.0274819875;
 constexpr double flutterDepthSeconds = 0.01665605;
+
+// Headroom over the longest wander for the float rounding of the LFO levels, their outputs and
+// the smoother, each well below a millionth: one percent more than the depths give is plenty.
+constexpr double wanderHeadroom = 1.01;
+// The memory bound, 32 MiB for the two channels: far beyond 16x oversampling at 384 kHz.
+constexpr int largestRingLength = 1 << 22;
 constexpr double dipDepth = 0.69;
 constexpr float dipScale = 0.11f;
 
@@ -117,6 +123,20 @@ WireEngine::WireEngine()
     hissPlayer.looping = true;
 }
 
+double WireEngine::longestDelaySeconds() noexcept
+{
+    return wowDepthSeconds + flutterDepthSeconds;
+}
+
+int WireEngine::ringLengthFor (double rate) noexcept
+{
+    // A read interpolates towards the frame after its position, the frame being written takes a
+    // slot, and a staged run writes all its frames before it reads: none of them may overwrite
+    // a frame a read of the run still needs.
+    const auto frames = std::ceil (rate * longestDelaySeconds() * wanderHeadroom) + 2.0 + StereoRing::maxStagedFrames;
+    return frames < static_cast<double> (largestRingLength) ? static_cast<int> (frames) : largestRingLength;
+}
+
 void WireEngine::setFixedFilterFrequencies()
 {
     inputLowPass.setCutoff (3170.0f);
@@ -137,6 +157,7 @@ void WireEngine::prepare (double rate)
 
     sampleRate = rate;
     ready = false;
+    delayBuffer.setLength (ringLengthFor (rate), positionCycle);
 
     for (auto* filter : { &inputLowPass, &bandLowPass, &inputHighPass, &bandHighPass, &saturationLowPass, &outputHighPass })
         filter->setSampleRate (rate);
@@ -184,6 +205,7 @@ void WireEngine::reset()
 
 void WireEngine::setWowFlutter (float value)
 {
+    value = value > 0.0f ? std::min (value, 1.0f) : 0.0f;
     wowLfo.level.setTarget (static_cast<float> (value * wowDepthSeconds));
     flutterLfo.level.setTarget (static_cast<float> (value * value * flutterDepthSeconds));
     wowLfo.level.snap();

@@ -19,17 +19,27 @@
     engine from clean filters and an empty memory; every output is bounded to +-10. */
 struct WireEngine
 {
-    static constexpr int delayBufferLength = 480000;
+    /** The cycle read positions are counted on: the memory once had this many frames, and
+        counting on it keeps every read's fraction, and so the sound, as it was. */
+    static constexpr int positionCycle = 480000;
+
+    /** The largest wander of the delay, at Wow Flutter 1, in seconds. */
+    static double longestDelaySeconds() noexcept;
+
+    /** The frames the memory keeps at a rate: the longest wander with room to spare. */
+    static int ringLengthFor (double rate) noexcept;
 
     WireEngine();
 
-    /** A repeated rate only re-arms the engine; a new rate sets every filter up again. */
+    /** A repeated rate only re-arms the engine; a new rate sizes the memory for it (which
+        allocates) and sets every filter up again. */
     void prepare (double rate);
 
     /** Clears the memory, the filters and the dips; the wander, the LFOs and the hiss carry on. */
     void reset();
 
-    /** Wow Flutter 0..1 takes effect at once; the modulation smoother still softens it. */
+    /** Wow Flutter 0..1 takes effect at once; the modulation smoother still softens it. Values
+        outside are held to the range, which keeps the wander within the memory. */
     void setWowFlutter (float value);
 
     /** Drops 0..1 sets the depth of the slow level dips, ramped over 10 ms. */
@@ -57,7 +67,7 @@ struct WireEngine
 
     double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
     bool ready = false;
-    StereoRing delayBuffer { delayBufferLength };
+    StereoRing delayBuffer { 4 };
     double readPosition = 0.0;
     ValueSmoother crossfeed;
     ValueSmoother saturationMix;

@@ -37,3 +37,37 @@ TEST (StereoRing, StagedReadsSeeLaterFramesOfTheStageAsTheyWere)
     ring.readFrameInStage (0, 3.0, l, r);
     EXPECT_EQ (l, 0.0f);
 }
+
+TEST (StereoRing, AShortMemoryOnALongCycleReadsAsAFullRing)
+{
+    // Positions count on a cycle of 300 frames over a memory of 200: every read within the
+    // memory's reach gives what a ring of 300 gives, across the wraps of both.
+    StereoRing full (300);
+    StereoRing shortRing (4);
+    shortRing.setLength (200, 300);
+    ASSERT_EQ (shortRing.getPositionCycle(), 300);
+
+    for (int n = 0; n < 1000; ++n)
+    {
+        for (auto* ring : { &full, &shortRing })
+        {
+            ring->atWriteIndex (0) = static_cast<float> (n);
+            ring->atWriteIndex (1) = -static_cast<float> (n);
+        }
+
+        for (const double delay : { 0.0, 0.25, 1.0, 3.5, 150.75, 198.0 })
+        {
+            const auto position = full.positionBehindWriteIndex (delay);
+            ASSERT_EQ (shortRing.positionBehindWriteIndex (delay), position);
+
+            float expectedLeft = 0.0f, expectedRight = 0.0f, left = 1.0f, right = 1.0f;
+            full.readFrame (position, expectedLeft, expectedRight);
+            shortRing.readFrame (position, left, right);
+            ASSERT_EQ (left, expectedLeft) << "frame " << n << ", delay " << delay;
+            ASSERT_EQ (right, expectedRight) << "frame " << n << ", delay " << delay;
+        }
+
+        full.advance();
+        shortRing.advance();
+    }
+}

@@ -64,7 +64,7 @@ int onsetLag (WireEngine& engine)
 double delayInSamples (const WireEngine& engine)
 {
     const auto behind = engine.delayBuffer.getWriteIndex() - engine.readPosition;
-    return behind >= 0.0 ? behind : behind + WireEngine::delayBufferLength;
+    return behind >= 0.0 ? behind : behind + engine.delayBuffer.getPositionCycle();
 }
 } // namespace
 
@@ -105,6 +105,34 @@ TEST (WireEngine, FullWowFlutterLagsBetweenZeroAndTheWanderCeiling)
     }
 
     EXPECT_GT (longest, 0.005 * rate) << "the wire must wander";
+}
+
+TEST (WireEngine, TheLongestWanderAtTheHighestRateStaysWithinTheMemory)
+{
+    // Wow and flutter held at the top of their range keep the delay at its ceiling; at 384 kHz
+    // and 16x an impulse must come out that far behind, not early from a memory too short to
+    // hold it. The engine runs in blocks, so its staged runs are checked too.
+    constexpr double rate = 384000.0 * 16;
+    auto engine = makeEngine (rate, 1.0f);
+    for (auto* lfo : { &engine->wowLfo, &engine->flutterLfo })
+    {
+        std::fill (std::begin (lfo->randomTable), std::end (lfo->randomTable), 1.0f);
+        lfo->smoothed = 1.0;
+        lfo->phase = 0.0f;
+    }
+    engine->modulationSmoother.y = WireEngine::longestDelaySeconds();
+    ASSERT_DOUBLE_EQ (WireEngine::longestDelaySeconds(), maximumWanderSeconds);
+
+    // The first frame reads where it writes, so the impulse comes one frame later.
+    const auto expectedLag = rate * maximumWanderSeconds;
+    const auto length = static_cast<int> (expectedLag) + 4096;
+    std::vector<float> left (static_cast<size_t> (length)), right (left.size());
+    left[1] = 0.5f;
+    for (int start = 0; start < length; start += 512)
+        engine->processBlock (left.data() + start, right.data() + start, std::min (512, length - start));
+
+    const auto onset = std::find_if (left.begin(), left.end(), [] (float x) { return x != 0.0f; }) - left.begin();
+    EXPECT_NEAR (static_cast<double> (onset - 1), expectedLag, 2.0);
 }
 
 TEST (WireEngine, NonFiniteSampleGivesSilenceThenAFreshStart)
@@ -184,7 +212,7 @@ TEST (WireEngine, ReadPositionStaysInsideTheRingAsWowFlutterReturnsToZero)
             engine->setWowFlutter (0.0f);
 
         const auto frame = process (*engine, 0.1f * (random.nextFloat() - 0.5f), 0.0f);
-        ASSERT_TRUE (engine->readPosition >= 0.0 && engine->readPosition < WireEngine::delayBufferLength)
+        ASSERT_TRUE (engine->readPosition >= 0.0 && engine->readPosition < engine->delayBuffer.getPositionCycle())
             << "read position " << engine->readPosition << " at " << i;
         ASSERT_TRUE (std::isfinite (frame.left) && std::abs (frame.left) <= 10.0f) << "at " << i;
     }
