@@ -202,7 +202,10 @@ private:
             return index;
 
         const auto ahead = offsetFromWriteIndex (index);
-        return wrapSlot (writeSlot + (ahead <= maxStagedFrames + 1 ? ahead : ahead - cycle));
+        const auto slot = writeSlot + (ahead <= maxStagedFrames + 1 ? ahead : ahead - cycle);
+
+        // A read within the memory's reach needs one step at most; the division is for the rest.
+        return slot < 0 && slot >= -length ? slot + length : wrapSlot (slot);
     }
 
     double positionBehind (int index, double delaySamples) const noexcept
@@ -248,8 +251,9 @@ private:
                                  ? static_cast<double> (truncated)
                                  : std::floor (position);
         const auto whole = wrap (truncated);
-        const auto next = wrap (whole + 1);
-        return { whole, next, position - floored, slotOf (whole), slotOf (next) };
+        const auto wholeSlot = slotOf (whole);
+        // The next frame on the cycle is the next slot in the memory.
+        return { whole, wrap (whole + 1), position - floored, wholeSlot, wholeSlot + 1 < length ? wholeSlot + 1 : 0 };
     }
 
     static float interpolate (const float* samples, const Taps& taps) noexcept
