@@ -35,17 +35,16 @@ public:
         between prepare() and processing. */
     void setMaximumDelay (int maximumDelay) noexcept { totalSize = std::max (maximumDelay + 1, 4); }
 
-    /** Allocates only when the channel count or the ring length changed. A new ring comes
-        zeroed from the allocator and is not touched until it is written, so a ring that never
-        runs (a tape that is never stopped) holds no resident memory. */
+    /** Allocates only when the channel count or the ring length changed. A new ring is
+        written through here, so the audio thread never meets a page of it for the first time. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec)
     {
         const auto numChannels = static_cast<int> (spec.numChannels);
 
         if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != totalSize)
         {
-            buffer.setSize (numChannels, totalSize, false, true);
-            written = false;
+            buffer.setSize (numChannels, totalSize);
+            clearRing();
         }
 
         writePos.resize (static_cast<size_t> (numChannels));
@@ -61,11 +60,14 @@ public:
 
         // Only a ring written since its last clear holds anything to clear.
         if (written)
-        {
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
-            written = false;
-        }
+            clearRing();
+    }
+
+    void clearRing() noexcept
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+        written = false;
     }
 
     virtual void pushSample (int channel, SampleType sample)
