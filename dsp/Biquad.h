@@ -116,6 +116,10 @@ struct Biquad
             processFrame (left[i], right[i]);
     }
 
+#if ONDREL_STEREO_VECTORS
+    struct Steady;
+#endif
+
 private:
     static ValueSmootherDouble makeRampAt (double value) noexcept
     {
@@ -160,3 +164,40 @@ private:
 
     void setCoefficients (double newB0, double newB1, double newB2, double newA1, double newA2) noexcept;
 };
+
+#if ONDREL_STEREO_VECTORS
+/** A steady filter run over many frames: filterFrame's arithmetic with the coefficients and the
+    state held in registers, so a loop of frames carries no store and reload of the state from
+    one frame to the next. finish() writes the state back. */
+struct Biquad::Steady
+{
+    explicit Steady (const Biquad& filter) noexcept
+        : b0 (loadStereoDouble (filter.b0)),
+          b1 (loadStereoDouble (filter.b1)),
+          b2 (loadStereoDouble (filter.b2)),
+          a1 (loadStereoDouble (filter.a1)),
+          a2 (loadStereoDouble (filter.a2)),
+          z1 (loadStereoDouble (filter.z1)),
+          z2 (loadStereoDouble (filter.z2))
+    {
+    }
+
+    StereoFloat process (StereoFloat input) noexcept
+    {
+        const auto x = toStereoDouble (input);
+        const auto y = b0 * x + z1;
+        z1 = b1 * x + z2 - a1 * y;
+        z2 = b2 * x - a2 * y;
+        return toStereoFloat (y);
+    }
+
+    void finish (Biquad& filter) const noexcept
+    {
+        storeStereoDouble (z1, filter.z1);
+        storeStereoDouble (z2, filter.z2);
+    }
+
+private:
+    StereoDouble b0, b1, b2, a1, a2, z1, z2;
+};
+#endif

@@ -73,6 +73,42 @@ struct Lfo
         return output;
     }
 
+    /** getNextRandomValue for each of numValues frames in turn. Between the rare refills of the
+        table the phase, the one-pole and the level stay in registers, so a run costs no store
+        and reload of them from frame to frame. */
+    void getNextRandomValues (float* values, int numValues) noexcept
+    {
+        for (int i = 0; i < numValues;)
+        {
+            if (! (phase < static_cast<float> (tableSize)))
+                refillRandomTable();
+
+            auto runPhase = phase;
+            auto runSmoothed = smoothed;
+            auto runLevel = level;
+            const auto a = smoothingA;
+            const auto b = smoothingB;
+            const auto step = increment;
+            float value;
+
+            do
+            {
+                const auto position = wrapIntoTable (runPhase);
+                const auto index = static_cast<int> (position);
+                runPhase = position + step;
+
+                runSmoothed = b * runSmoothed + a * randomTable[index];
+                value = (static_cast<float> (runSmoothed) + 1.0f) * 0.5f * runLevel.next();
+                values[i++] = value;
+            } while (i < numValues && runPhase < static_cast<float> (tableSize));
+
+            phase = runPhase;
+            smoothed = runSmoothed;
+            level = runLevel;
+            output = value;
+        }
+    }
+
 private:
     void changeRate (float hz) noexcept;
     void setSmoothingCutoff (double normalisedCutoff) noexcept;
@@ -89,3 +125,4 @@ private:
         return position >= 0.0f && position < static_cast<float> (tableSize) ? position : 0.0f;
     }
 };
+

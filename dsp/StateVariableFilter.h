@@ -125,6 +125,11 @@ struct StateVariableFilter
             processFrame (left[i], right[i]);
     }
 
+#if ONDREL_STEREO_VECTORS
+    template <int mode>
+    struct Steady;
+#endif
+
 private:
     /** The mode's output from the filter's three taps; one sample or a stereo frame. */
     template <typename Sample>
@@ -175,3 +180,54 @@ private:
 
     void resetRamps() noexcept;
 };
+
+#if ONDREL_STEREO_VECTORS
+/** A steady filter run over many frames, fixed to one mode: processFrameFixed's arithmetic with
+    the coefficients and the state held in registers. A loop of frames then carries no store and
+    reload of the state and no switch on the mode in the chain from one frame to the next.
+    finish() writes the state back. */
+template <int mode>
+struct StateVariableFilter::Steady
+{
+    explicit Steady (const StateVariableFilter& filter) noexcept
+        : g (broadcast (filter.g)),
+          feedbackGain (broadcast (filter.feedbackGain)),
+          denominator (broadcast (filter.denominator)),
+          twoR (broadcast (filter.twoR)),
+          gainUsed (broadcast (filter.gainUsed)),
+          s1 (loadStereoFloat (filter.s1)),
+          s2 (loadStereoFloat (filter.s2))
+    {
+    }
+
+    StereoFloat process (StereoFloat x) noexcept
+    {
+        const auto hp = (x - feedbackGain * s1 - s2) / denominator;
+        const auto bp = g * hp + s1;
+        s1 = g * hp + bp;
+        const auto lp = g * bp + s2;
+        s2 = g * bp + lp;
+
+        if constexpr (mode == lowPass)      return lp;
+        if constexpr (mode == bandPass)     return bp;
+        if constexpr (mode == highPass)     return hp;
+        if constexpr (mode == unitBandPass) return twoR * bp;
+        if constexpr (mode == bandBoost)    return x + gainUsed * twoR * bp;
+        if constexpr (mode == notch)        return x - twoR * bp;
+        if constexpr (mode == allPass)      return x - 2.0f * twoR * bp;
+        if constexpr (mode == peak)         return lp - hp;
+        return StereoFloat {};
+    }
+
+    void finish (StateVariableFilter& filter) const noexcept
+    {
+        storeStereoFloat (s1, filter.s1);
+        storeStereoFloat (s2, filter.s2);
+    }
+
+private:
+    static StereoFloat broadcast (float value) noexcept { return StereoFloat {} + value; }
+
+    StereoFloat g, feedbackGain, denominator, twoR, gainUsed, s1, s2;
+};
+#endif

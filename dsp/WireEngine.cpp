@@ -396,8 +396,8 @@ void WireEngine::processStages (float* left, float* right, int numFrames) noexce
 {
     followHissEnvelope (left, right, numFrames);
     shelveAndShape (left, right, numFrames);
+    planModulation (numFrames);
     writeStage (left, right, numFrames);
-    planReadPositions (numFrames);
     readStage (left, right, numFrames);
     delayBuffer.advance (numFrames);
     saturateAndFinish (left, right, numFrames);
@@ -421,13 +421,24 @@ void WireEngine::shelveAndShape (float* left, float* right, int numFrames) noexc
         shelf.setGain (shelfDecibels);
     }
 
+    if (shelfOn)
+    {
+        Biquad::Steady shelfRun (shelf);
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto frame = shapeFrame (shelfRun.process (makeStereoFloat (left[i], right[i])));
+            left[i] = frame[0];
+            right[i] = frame[1];
+        }
+
+        shelfRun.finish (shelf);
+        return;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
-        auto frame = makeStereoFloat (left[i], right[i]);
-        if (shelfOn)
-            frame = shelf.processFrameFixed (frame);
-
-        frame = shapeFrame (frame);
+        const auto frame = shapeFrame (makeStereoFloat (left[i], right[i]));
         left[i] = frame[0];
         right[i] = frame[1];
     }
@@ -439,8 +450,38 @@ StereoFloat WireEngine::shapeFrame (StereoFloat x) const noexcept
     return toStereoFloat (saturate (k1 * xd + k2 * xd * xd * xd));
 }
 
+void WireEngine::planModulation (int numFrames) noexcept
+{
+    // The dips and the wander of the whole run first, independent of the sound: each LFO in a
+    // loop of its own, then the two smoothers together, so that their short recursions overlap.
+    float dipValues[stageLength], wowValues[stageLength], flutterValues[stageLength];
+    dipLfo.getNextRandomValues (dipValues, numFrames);
+    wowLfo.getNextRandomValues (wowValues, numFrames);
+    flutterLfo.getNextRandomValues (flutterValues, numFrames);
+
+    auto dipSeries = dipSmoother;
+    auto wanderSeries = modulationSmoother;
+    auto position = readPosition;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        dips[i] = dipSeries.process (dipValues[i]);
+
+        readPositions[i] = position;
+        const auto delaySeconds = static_cast<float> (wanderSeries.process (wowValues[i] + flutterValues[i]));
+        position = delayBuffer.positionBehindWriteIndexIn (i + 1, sampleRate * delaySeconds);
+    }
+
+    dipSmoother = dipSeries;
+    modulationSmoother = wanderSeries;
+    readPosition = position;
+}
+
 void WireEngine::writeStage (const float* left, const float* right, int numFrames) noexcept
 {
+    for (int i = 0; i < numFrames; ++i)
+        hissSamples[i] = hissPlayer.getNextSample() * hissEnvelopes[i];
+
     float* slotLeft = nullptr;
     float* slotRight = nullptr;
     delayBuffer.beginStagedWrite (numFrames, slotLeft, slotRight);
@@ -453,21 +494,24 @@ void WireEngine::writeStage (const float* left, const float* right, int numFrame
 
     for (int i = 0; i < numFrames; ++i)
     {
+        auto l = slotLeft[i];
+        auto r = slotRight[i];
+
         if (amount > 0.0f)
         {
-            const auto l = slotLeft[i];
-            const auto r = slotRight[i];
-            slotLeft[i] = l + r * amount;
-            slotRight[i] = l * amount + r;
+            const auto crossedLeft = l + r * amount;
+            r = l * amount + r;
+            l = crossedLeft;
         }
 
-        const auto dip = dipSmoother.process (dipLfo.getNextRandomValue());
-        slotLeft[i] = static_cast<float> (slotLeft[i] * (1.0 - dip));
-        slotRight[i] = static_cast<float> (slotRight[i] * (1.0 - dip));
+        const auto dip = dips[i];
+        l = static_cast<float> (l * (1.0 - dip));
+        r = static_cast<float> (r * (1.0 - dip));
 
-        const auto hiss = (1.0 - 0.5 * dip) * static_cast<double> (hissPlayer.getNextSample() * hissEnvelopes[i]);
-        slotLeft[i] = static_cast<float> (slotLeft[i] + hiss);
-        slotRight[i] = static_cast<float> (slotRight[i] + hiss);
+        // The hiss sits on the wire, so it dips a little with the level too.
+        const auto hiss = (1.0 - 0.5 * dip) * static_cast<double> (hissSamples[i]);
+        slotLeft[i] = static_cast<float> (l + hiss);
+        slotRight[i] = static_cast<float> (r + hiss);
     }
 }
 
@@ -480,42 +524,41 @@ void WireEngine::filterBand (float* left, float* right, int numFrames) noexcept
     constexpr int depth = 5;
     const auto inRun = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
     StereoFloat afterInputHighPass {}, afterInputLowPass {}, afterBandHighPass {}, afterBandLowPass {}, afterLowPeak {};
+    StateVariableFilter::Steady<StateVariableFilter::highPass> inputHighPassRun (inputHighPass), bandHighPassRun (bandHighPass);
+    StateVariableFilter::Steady<StateVariableFilter::lowPass> inputLowPassRun (inputLowPass), bandLowPassRun (bandLowPass);
+    Biquad::Steady lowPeakRun (lowPeak), highPeakRun (highPeak);
 
     for (int step = 0; step < numFrames + depth; ++step)
     {
         if (inRun (step - 5))
         {
-            const auto frame = highPeak.processFrameFixed (afterLowPeak);
+            const auto frame = highPeakRun.process (afterLowPeak);
             left[step - 5] = frame[0];
             right[step - 5] = frame[1];
         }
 
         if (inRun (step - 4))
-            afterLowPeak = lowPeak.processFrameFixed (afterBandLowPass);
+            afterLowPeak = lowPeakRun.process (afterBandLowPass);
 
         if (inRun (step - 3))
-            afterBandLowPass = bandLowPass.processFrameFixed (afterBandHighPass);
+            afterBandLowPass = bandLowPassRun.process (afterBandHighPass);
 
         if (inRun (step - 2))
-            afterBandHighPass = bandHighPass.processFrameFixed (afterInputLowPass);
+            afterBandHighPass = bandHighPassRun.process (afterInputLowPass);
 
         if (inRun (step - 1))
-            afterInputLowPass = inputLowPass.processFrameFixed (afterInputHighPass);
+            afterInputLowPass = inputLowPassRun.process (afterInputHighPass);
 
         if (inRun (step))
-            afterInputHighPass = inputHighPass.processFrameFixed (makeStereoFloat (left[step], right[step]));
+            afterInputHighPass = inputHighPassRun.process (makeStereoFloat (left[step], right[step]));
     }
-}
 
-void WireEngine::planReadPositions (int numFrames) noexcept
-{
-    for (int i = 0; i < numFrames; ++i)
-    {
-        readPositions[i] = readPosition;
-        const auto wander = wowLfo.getNextRandomValue() + flutterLfo.getNextRandomValue();
-        const auto delaySeconds = static_cast<float> (modulationSmoother.process (wander));
-        readPosition = delayBuffer.positionBehindWriteIndexIn (i + 1, sampleRate * delaySeconds);
-    }
+    inputHighPassRun.finish (inputHighPass);
+    inputLowPassRun.finish (inputLowPass);
+    bandHighPassRun.finish (bandHighPass);
+    bandLowPassRun.finish (bandLowPass);
+    lowPeakRun.finish (lowPeak);
+    highPeakRun.finish (highPeak);
 }
 
 void WireEngine::readStage (float* left, float* right, int numFrames) noexcept
@@ -529,15 +572,37 @@ void WireEngine::saturateAndFinish (float* left, float* right, int numFrames) no
     const auto mix = saturationMix.next();
     const auto dryGain = 1.0 - 0.85 * mix;
 
+    // What does not depend on a filter's past first, over the whole run.
+    StereoFloat saturated[stageLength];
+    StereoDouble dry[stageLength];
+
     for (int i = 0; i < numFrames; ++i)
     {
-        const auto driven = driveFrame (makeStereoFloat (left[i], right[i]));
-        const auto saturated = saturationLowPass.processFrameFixed (saturate (driven));
-        const auto blended = dryGain * toStereoDouble (makeStereoFloat (left[i], right[i])) + 0.38 * toStereoDouble (mix * saturated);
-        const auto output = outputHighPass.processFrameFixed (toStereoFloat (blended));
-        left[i] = static_cast<float> (output[0] * outputScale);
-        right[i] = static_cast<float> (output[1] * outputScale);
+        const auto x = makeStereoFloat (left[i], right[i]);
+        saturated[i] = saturate (driveFrame (x));
+        dry[i] = dryGain * toStereoDouble (x);
     }
+
+    // Then the two filters as a pipeline, the output filter one frame behind.
+    StateVariableFilter::Steady<StateVariableFilter::lowPass> lowPass (saturationLowPass);
+    StateVariableFilter::Steady<StateVariableFilter::highPass> highPass (outputHighPass);
+    StereoFloat blended {};
+
+    for (int step = 0; step <= numFrames; ++step)
+    {
+        if (step > 0)
+        {
+            const auto output = toStereoFloat (toStereoDouble (highPass.process (blended)) * outputScale);
+            left[step - 1] = output[0];
+            right[step - 1] = output[1];
+        }
+
+        if (step < numFrames)
+            blended = toStereoFloat (dry[step] + 0.38 * toStereoDouble (mix * lowPass.process (saturated[step])));
+    }
+
+    lowPass.finish (saturationLowPass);
+    highPass.finish (outputHighPass);
 }
 
 StereoFloat WireEngine::driveFrame (StereoFloat x) noexcept

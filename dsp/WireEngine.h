@@ -111,9 +111,9 @@ private:
     void shelveAndShape (float* left, float* right, int numFrames) noexcept;
     StereoFloat shapeFrame (StereoFloat x) const noexcept;
     static StereoFloat driveFrame (StereoFloat x) noexcept;
+    void planModulation (int numFrames) noexcept;
     void writeStage (const float* left, const float* right, int numFrames) noexcept;
     void filterBand (float* left, float* right, int numFrames) noexcept;
-    void planReadPositions (int numFrames) noexcept;
     void readStage (float* left, float* right, int numFrames) noexcept;
     void saturateAndFinish (float* left, float* right, int numFrames) noexcept;
     void boundOutput (float* left, float* right, int numFrames) noexcept;
@@ -125,4 +125,6 @@ private:
     bool mayHoldNonFinite = false;
     float hissEnvelopes[stageLength] {};
     double readPositions[stageLength] {};
+    double dips[stageLength] {};
+    float hissSamples[stageLength] {};
 };

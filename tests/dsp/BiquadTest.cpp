@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -154,3 +155,30 @@ TEST (Biquad, FrequencyGlidesOverTheRampAndChannelOneFollowsChannelZero)
     EXPECT_DOUBLE_EQ (filter.normFrequency, 1000.0 / 44100.0);
     EXPECT_FALSE (filter.frequencyRamp.isSmoothing());
 }
+
+#if ONDREL_STEREO_VECTORS
+TEST (Biquad, SteadyRunIsFrameByFrame)
+{
+    for (const auto type : { (int) Biquad::peak, (int) Biquad::highShelf, (int) Biquad::highPass })
+    {
+        SCOPED_TRACE (type);
+        auto single = makeFilter (type, 1000.0, 0.707, 4.0);
+        auto run = single;
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+        Biquad::Steady steady (run);
+        for (int n = 0; n < 2000; ++n)
+        {
+            const auto input = makeStereoFloat (sample (random), sample (random));
+            const auto expected = single.processFrameFixed (input);
+            const auto output = steady.process (input);
+            ASSERT_EQ (std::memcmp (&output, &expected, 2 * sizeof (float)), 0) << "frame " << n;
+        }
+
+        steady.finish (run);
+        EXPECT_EQ (std::memcmp (run.z1, single.z1, sizeof (run.z1)), 0);
+        EXPECT_EQ (std::memcmp (run.z2, single.z2, sizeof (run.z2)), 0);
+    }
+}
+#endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 #include "dsp/Lfo.h"
@@ -138,4 +139,34 @@ TEST (Lfo, RateHasAFloor)
     EXPECT_EQ (lfo.rate, 0.01f);
     lfo.setRate (std::nanf (""));
     EXPECT_EQ (lfo.rate, 0.01f);
+}
+
+TEST (Lfo, RunOfRandomValuesIsTheValueByValueSequence)
+{
+    // Runs of every length, across many refills of the table, with the level ramping and with a
+    // rate far above the sample rate: every value and the state after must be the very same.
+    for (const auto rateHz : { 400.0f, 100000.0f })
+    {
+        SCOPED_TRACE (rateHz);
+        auto single = makeLfo (rateHz, 0.2f);
+        auto run = makeLfo (rateHz, 0.2f);
+        single.level.setTarget (0.9f);
+        run.level.setTarget (0.9f);
+
+        std::vector<float> values (64);
+        for (int length = 1, n = 0; n < 30000; n += length, length = (length + 6) % 64 + 1)
+        {
+            run.getNextRandomValues (values.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto expected = single.getNextRandomValue();
+                ASSERT_EQ (std::memcmp (&values[(size_t) i], &expected, sizeof (float)), 0) << "value " << n + i;
+            }
+
+            ASSERT_EQ (run.phase, single.phase);
+            ASSERT_EQ (run.smoothed, single.smoothed);
+            ASSERT_EQ (run.output, single.output);
+            ASSERT_EQ (run.level.current, single.level.current);
+        }
+    }
 }

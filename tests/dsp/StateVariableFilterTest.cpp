@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "dsp/StateVariableFilter.h"
@@ -131,3 +133,44 @@ TEST (StateVariableFilter, ResetLandsTheFilterOnItsRequestedCutoff)
     EXPECT_NEAR (filter.g, std::tan (pi * 50.0 / 44100.0), 1.0e-6);
     EXPECT_FALSE (filter.cutoffRamp.isSmoothing());
 }
+
+#if ONDREL_STEREO_VECTORS
+namespace
+{
+template <int mode>
+void expectSteadyRunAsFrameByFrame()
+{
+    SCOPED_TRACE (mode);
+    auto single = makeFilter (mode);
+    single.gainUsed = 0.7f; // the boost mode's gain; the others ignore it
+    auto run = single;
+    std::mt19937 random (mode + 1);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    StateVariableFilter::Steady<mode> steady (run);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const auto input = makeStereoFloat (sample (random), sample (random));
+        const auto expected = single.processFrameFixed (input);
+        const auto output = steady.process (input);
+        ASSERT_EQ (std::memcmp (&output, &expected, 2 * sizeof (float)), 0) << "frame " << n;
+    }
+
+    steady.finish (run);
+    EXPECT_EQ (std::memcmp (run.s1, single.s1, sizeof (run.s1)), 0);
+    EXPECT_EQ (std::memcmp (run.s2, single.s2, sizeof (run.s2)), 0);
+}
+} // namespace
+
+TEST (StateVariableFilter, SteadyRunIsFrameByFrameInEveryMode)
+{
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::lowPass>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::bandPass>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::highPass>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::unitBandPass>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::bandBoost>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::notch>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::allPass>();
+    expectSteadyRunAsFrameByFrame<StateVariableFilter::peak>();
+}
+#endif
