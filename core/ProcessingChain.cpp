@@ -2,6 +2,8 @@
 
 #include "core/OndrelProcessor.h"
 
+#include <algorithm>
+
 #include "dsp/Saturation.h"
 
 void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -35,8 +37,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
     processOversampledWirePath (buffer, numSamples);
 
-    for (auto& filter : tiltFilters)
-        filter.processBlock (left, right, numSamples);
+    Biquad::processInSeries (tiltFilters, left, right, numSamples);
 
     speakerResponse.process (buffer, numSamples, *params.speaker);
     addMotorNoise (left, right, numSamples);
@@ -66,12 +67,24 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
 void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int numSamples) noexcept
 {
-    // A 27.3 Hz flutter of the level between 0.9 and 1.3.
-    for (int i = 0; i < numSamples; ++i)
+    // A 27.3 Hz flutter of the level between 0.9 and 1.3. The gains of a stretch come first, so
+    // the oscillator keeps its state in registers and the gains then apply four samples a step.
+    constexpr int stretch = 64;
+    float gains[stretch];
+
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        const auto gain = 0.5f * (1.0f + modulationLfo.getNextValue());
-        left[i] = gain * left[i] + static_cast<float> (0.6 * left[i]);
-        right[i] = gain * right[i] + static_cast<float> (0.6 * right[i]);
+        const auto length = std::min (stretch, numSamples - start);
+        for (int i = 0; i < length; ++i)
+            gains[i] = 0.5f * (1.0f + modulationLfo.getNextValue());
+
+        auto* stretchLeft = left + start;
+        auto* stretchRight = right + start;
+        for (int i = 0; i < length; ++i)
+        {
+            stretchLeft[i] = gains[i] * stretchLeft[i] + static_cast<float> (0.6 * stretchLeft[i]);
+            stretchRight[i] = gains[i] * stretchRight[i] + static_cast<float> (0.6 * stretchRight[i]);
+        }
     }
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
 #include "dsp/StereoVector.h"
 #include "dsp/ValueSmoother.h"
 
@@ -120,6 +125,15 @@ struct Biquad
     struct Steady;
 #endif
 
+    /** The same as processBlock on each filter in turn, but frame by frame through all of them:
+        each filter's feedback waits on its own previous frame only, so the filters' work
+        overlaps instead of running one long chain after another. */
+    template <size_t numFilters>
+    static void processInSeries (std::array<Biquad, numFilters>& filters, float* left, float* right, int numSamples) noexcept;
+
+    /** Whether a frame would move the frequency, Q or gain. */
+    bool isRamping() const noexcept { return frequencyRamp.isSmoothing() || qRamp.isSmoothing() || gainRamp.isSmoothing(); }
+
 private:
     static ValueSmootherDouble makeRampAt (double value) noexcept
     {
@@ -201,3 +215,44 @@ private:
     StereoDouble b0, b1, b2, a1, a2, z1, z2;
 };
 #endif
+
+namespace biquadDetails
+{
+#if ONDREL_STEREO_VECTORS
+template <size_t... index>
+void processSteadyInSeries (std::array<Biquad, sizeof...(index)>& filters, float* left, float* right, int numSamples,
+                            std::index_sequence<index...>) noexcept
+{
+    Biquad::Steady steadies[] { Biquad::Steady (filters[index])... };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto frame = makeStereoFloat (left[i], right[i]);
+        for (auto& steady : steadies)
+            frame = steady.process (frame);
+
+        left[i] = frame[0];
+        right[i] = frame[1];
+    }
+
+    (steadies[index].finish (filters[index]), ...);
+}
+#endif
+} // namespace biquadDetails
+
+template <size_t numFilters>
+void Biquad::processInSeries (std::array<Biquad, numFilters>& filters, float* left, float* right, int numSamples) noexcept
+{
+#if ONDREL_STEREO_VECTORS
+    // Settled filters keep their coefficients and state in registers for the whole block.
+    if (std::none_of (filters.begin(), filters.end(), [] (const Biquad& filter) { return filter.isRamping(); }))
+    {
+        biquadDetails::processSteadyInSeries (filters, left, right, numSamples, std::make_index_sequence<numFilters>());
+        return;
+    }
+#endif
+
+    for (int i = 0; i < numSamples; ++i)
+        for (auto& filter : filters)
+            filter.processFrame (left[i], right[i]);
+}

@@ -197,12 +197,40 @@ bool regenerating()
     const auto* flag = std::getenv ("ONDREL_REGENERATE_GOLDEN");
     return flag != nullptr && std::string (flag) == "1";
 }
-} // namespace
 
-TEST (GoldenRender, TheChainSoundsAsItsReferences)
+struct Comparison
 {
-    const bool regenerate = regenerating();
-    kestrin::setReferencePrecision (regenerate);
+    double worst = 0.0;
+    int worstIndex = 0;
+    int differing = 0;
+};
+
+Comparison compare (const juce::AudioBuffer<float>& rendered, const juce::AudioBuffer<float>& reference)
+{
+    Comparison result;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < goldenLength; ++i)
+        {
+            const auto expected = reference.getSample (channel, i);
+            const auto actual = rendered.getSample (channel, i);
+            const auto difference = std::abs (static_cast<double> (actual) - expected);
+            result.differing += actual != expected ? 1 : 0;
+            if (! (difference <= result.worst))
+            {
+                result.worst = difference;
+                result.worstIndex = i;
+            }
+        }
+
+    return result;
+}
+
+/** Renders every setting at every factor with the given precision and hands each render with
+    its reference to the check (or, regenerating, writes it as the new reference). */
+template <typename Check>
+void renderEverySetting (bool referencePrecision, bool regenerate, Check&& check)
+{
+    kestrin::setReferencePrecision (referencePrecision);
 
     for (const auto& setting : settings())
         for (const int factor : { 1, 4, 16 })
@@ -224,27 +252,33 @@ TEST (GoldenRender, TheChainSoundsAsItsReferences)
             // The render must carry sound, or a silent chain would pass against silent files.
             EXPECT_GT (rendered.getMagnitude (0, goldenLength), 0.01f);
 
-            double worst = 0.0;
-            int worstIndex = 0, differing = 0;
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < goldenLength; ++i)
-                {
-                    const auto expected = reference.getSample (channel, i);
-                    const auto actual = rendered.getSample (channel, i);
-                    const auto difference = std::abs (static_cast<double> (actual) - expected);
-                    differing += actual != expected ? 1 : 0;
-                    if (! (difference <= worst))
-                    {
-                        worst = difference;
-                        worstIndex = i;
-                    }
-                }
-
-            EXPECT_LE (worst, renderTolerance) << "worst at sample " << worstIndex;
-            if (differing > 0)
-                std::cout << "[ golden   ] " << setting.name << " at " << factor << "x: " << differing
-                          << " samples differ from the reference, by at most " << worst << "\n";
+            check (setting, factor, compare (rendered, reference));
         }
 
     kestrin::setReferencePrecision (false);
+}
+} // namespace
+
+TEST (GoldenRender, TheChainSoundsAsItsReferences)
+{
+    renderEverySetting (regenerating(), regenerating(), [] (const Setting& setting, int factor, const Comparison& result)
+    {
+        EXPECT_LE (result.worst, renderTolerance) << "worst at sample " << result.worstIndex;
+        if (result.differing > 0)
+            std::cout << "[ golden   ] " << setting.name << " at " << factor << "x: " << result.differing
+                      << " samples differ from the reference, by at most " << result.worst << "\n";
+    });
+}
+
+TEST (GoldenRender, WithReferencePrecisionTheChainGivesItsReferencesBitForBit)
+{
+    // The references were made with every exact path, so an exact change to any unit leaves
+    // these renders as they are to the last bit, which the tolerance above cannot tell.
+    if (regenerating())
+        GTEST_SKIP() << "the references are being made";
+
+    renderEverySetting (true, false, [] (const Setting&, int, const Comparison& result)
+    {
+        EXPECT_EQ (result.differing, 0) << "first worst at sample " << result.worstIndex << ", by " << result.worst;
+    });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -182,3 +183,35 @@ TEST (Biquad, SteadyRunIsFrameByFrame)
     }
 }
 #endif
+
+TEST (Biquad, InSeriesSoundsExactlyAsOneFilterAfterAnother)
+{
+    // Three filters, one gliding in gain and one in frequency through the first block; in the
+    // second all of them have settled.
+    std::array<Biquad, 3> together { makeFilter (Biquad::peak, 200.0, 0.7, 4.0), makeFilter (Biquad::peak, 3000.0, 1.2, -6.0),
+                                     makeFilter (Biquad::highShelf, 9000.0, 0.707, 2.0) };
+    together[0].setGain (-9.0);
+    together[1].setFrequency (5000.0);
+    auto oneAfterAnother = together;
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    std::vector<float> left (2000), right (2000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = noise (random);
+        right[i] = noise (random);
+    }
+    auto expectedLeft = left, expectedRight = right;
+
+    for (const int start : { 0, 1000 })
+    {
+        for (auto& filter : oneAfterAnother)
+            filter.processBlock (expectedLeft.data() + start, expectedRight.data() + start, 1000);
+        Biquad::processInSeries (together, left.data() + start, right.data() + start, 1000);
+    }
+    EXPECT_FALSE (together[0].isRamping() || together[1].isRamping());
+
+    EXPECT_EQ (left, expectedLeft);
+    EXPECT_EQ (right, expectedRight);
+}
