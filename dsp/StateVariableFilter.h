@@ -128,6 +128,9 @@ struct StateVariableFilter
 #if ONDREL_STEREO_VECTORS
     template <int mode>
     struct Steady;
+
+    template <int firstMode, int secondMode>
+    struct SteadyPair;
 #endif
 
 private:
@@ -227,6 +230,77 @@ struct StateVariableFilter::Steady
 
 private:
     static StereoFloat broadcast (float value) noexcept { return StereoFloat {} + value; }
+
+    StereoFloat g, feedbackGain, denominator, twoR, gainUsed, s1, s2;
+};
+
+/** Two steady filters in one register, the first one's stereo frame in lanes 0 and 1 and the
+    second one's in lanes 2 and 3, every lane with the arithmetic of Steady: one instruction
+    stream serves both. Filters that follow one another run as a pipeline, the second a frame
+    or more behind the first. At the ends of a run, where one of the two has no frame, a step
+    with a mask leaves that filter's state as it was. */
+template <int firstMode, int secondMode>
+struct StateVariableFilter::SteadyPair
+{
+    SteadyPair (const StateVariableFilter& first, const StateVariableFilter& second) noexcept
+        : g (lanesOf (first.g, second.g)),
+          feedbackGain (lanesOf (first.feedbackGain, second.feedbackGain)),
+          denominator (lanesOf (first.denominator, second.denominator)),
+          twoR (lanesOf (first.twoR, second.twoR)),
+          gainUsed (lanesOf (first.gainUsed, second.gainUsed)),
+          s1 (joinFrames (loadStereoFloat (first.s1), loadStereoFloat (second.s1))),
+          s2 (joinFrames (loadStereoFloat (first.s2), loadStereoFloat (second.s2)))
+    {
+    }
+
+    /** The first filter's frame in lanes 0 and 1 of x and of the result, the second's in 2 and 3. */
+    StereoFloat process (StereoFloat x) noexcept
+    {
+        const auto hp = (x - feedbackGain * s1 - s2) / denominator;
+        const auto bp = g * hp + s1;
+        s1 = g * hp + bp;
+        const auto lp = g * bp + s2;
+        s2 = g * bp + lp;
+
+        return joinFirstAndSecond (select<firstMode> (x, lp, bp, hp), select<secondMode> (x, lp, bp, hp));
+    }
+
+    /** process() for the filters whose lanes are set in `active`; the others keep their state
+        and their output is meaningless. */
+    StereoFloat process (StereoFloat x, LaneMask active) noexcept
+    {
+        const auto before1 = s1;
+        const auto before2 = s2;
+        const auto output = process (x);
+        s1 = active ? s1 : before1;
+        s2 = active ? s2 : before2;
+        return output;
+    }
+
+    void finish (StateVariableFilter& first, StateVariableFilter& second) const noexcept
+    {
+        storeStereoFloat (s1, first.s1);
+        storeStereoFloat (s2, first.s2);
+        storeStereoFloat (secondFrame (s1), second.s1);
+        storeStereoFloat (secondFrame (s2), second.s2);
+    }
+
+private:
+    static StereoFloat lanesOf (float first, float second) noexcept { return StereoFloat { first, first, second, second }; }
+
+    template <int mode>
+    StereoFloat select (StereoFloat x, StereoFloat lp, StereoFloat bp, StereoFloat hp) const noexcept
+    {
+        if constexpr (mode == lowPass)      return lp;
+        if constexpr (mode == bandPass)     return bp;
+        if constexpr (mode == highPass)     return hp;
+        if constexpr (mode == unitBandPass) return twoR * bp;
+        if constexpr (mode == bandBoost)    return x + gainUsed * twoR * bp;
+        if constexpr (mode == notch)        return x - twoR * bp;
+        if constexpr (mode == allPass)      return x - 2.0f * twoR * bp;
+        if constexpr (mode == peak)         return lp - hp;
+        return StereoFloat {};
+    }
 
     StereoFloat g, feedbackGain, denominator, twoR, gainUsed, s1, s2;
 };

@@ -63,6 +63,61 @@ inline StereoFloat toStereoFloat (StereoDouble value) noexcept
  #endif
 }
 
+//==============================================================================
+// Two stereo frames in one register, for units that run two filters of one kind side by side:
+// the first frame in lanes 0 and 1, the second in lanes 2 and 3.
+
+/** Per lane all bits set (true) or clear (false), for choosing lane by lane with ?:. */
+using LaneMask = int32_t __attribute__ ((vector_size (16)));
+
+/** The first frame of a and the first frame of b: { a0, a1, b0, b1 }. */
+inline StereoFloat joinFrames (StereoFloat a, StereoFloat b) noexcept
+{
+ #if defined(__SSE2__)
+    return (StereoFloat) _mm_movelh_ps ((__m128) a, (__m128) b);
+ #else
+    return StereoFloat { a[0], a[1], b[0], b[1] };
+ #endif
+}
+
+/** The second frame of a and the first frame of b: { a2, a3, b0, b1 }. */
+inline StereoFloat joinSecondAndFirst (StereoFloat a, StereoFloat b) noexcept
+{
+ #if defined(__SSE2__)
+    return (StereoFloat) _mm_shuffle_ps ((__m128) a, (__m128) b, _MM_SHUFFLE (1, 0, 3, 2));
+ #else
+    return StereoFloat { a[2], a[3], b[0], b[1] };
+ #endif
+}
+
+/** The first frame of a and the second frame of b: { a0, a1, b2, b3 }. */
+inline StereoFloat joinFirstAndSecond (StereoFloat a, StereoFloat b) noexcept
+{
+ #if defined(__SSE2__)
+    return (StereoFloat) _mm_shuffle_ps ((__m128) a, (__m128) b, _MM_SHUFFLE (3, 2, 1, 0));
+ #else
+    return StereoFloat { a[0], a[1], b[2], b[3] };
+ #endif
+}
+
+/** The second frame moved to lanes 0 and 1, with lanes 2 and 3 zero. */
+inline StereoFloat secondFrame (StereoFloat a) noexcept
+{
+ #if defined(__SSE2__)
+    return (StereoFloat) _mm_movehl_ps (_mm_setzero_ps(), (__m128) a);
+ #else
+    return StereoFloat { a[2], a[3], 0.0f, 0.0f };
+ #endif
+}
+
+/** Lanes 0 and 1 set as the first frame is active, lanes 2 and 3 as the second is. */
+inline LaneMask activeFrames (bool first, bool second) noexcept
+{
+    const int32_t firstBits = first ? -1 : 0;
+    const int32_t secondBits = second ? -1 : 0;
+    return LaneMask { firstBits, firstBits, secondBits, secondBits };
+}
+
 /** std::abs per lane: clears the sign bit, so -0.0 becomes +0.0 as it does there. */
 inline StereoDouble absolute (StereoDouble value) noexcept
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "OndrelBinaryData.h"
 #include "dsp/Saturation.h"
@@ -519,44 +520,60 @@ void WireEngine::filterBand (float* left, float* right, int numFrames) noexcept
 {
     // Each filter's own recursion is slow, and one frame through all six takes longer than the
     // processor can look ahead. So the filters work as a pipeline: in step t the k-th filter
-    // takes frame t - k, the six filters of a step do not wait for each other, and every
-    // filter still sees its frames in order.
-    constexpr int depth = 5;
+    // takes frame t - k, the filters of a step do not wait for each other, and every filter
+    // still sees its frames in order. The input high- and low-pass share one register, as do
+    // the band's; where a step reaches past the run, a mask keeps the idle filter still.
     const auto inRun = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
-    StereoFloat afterInputHighPass {}, afterInputLowPass {}, afterBandHighPass {}, afterBandLowPass {}, afterLowPeak {};
-    StateVariableFilter::Steady<StateVariableFilter::highPass> inputHighPassRun (inputHighPass), bandHighPassRun (bandHighPass);
-    StateVariableFilter::Steady<StateVariableFilter::lowPass> inputLowPassRun (inputLowPass), bandLowPassRun (bandLowPass);
+    StateVariableFilter::SteadyPair<StateVariableFilter::highPass, StateVariableFilter::lowPass> input (inputHighPass, inputLowPass),
+        band (bandHighPass, bandLowPass);
     Biquad::Steady lowPeakRun (lowPeak), highPeakRun (highPeak);
+    // Lanes 0 and 1 hold the pair's first filter's output, lanes 2 and 3 its second's.
+    StereoFloat afterInput {}, afterBand {}, afterLowPeak {};
 
-    for (int step = 0; step < numFrames + depth; ++step)
+    const auto step = [&] (int t, auto atEdge)
     {
-        if (inRun (step - 5))
+        if (inRun (t - 5))
         {
             const auto frame = highPeakRun.process (afterLowPeak);
-            left[step - 5] = frame[0];
-            right[step - 5] = frame[1];
+            left[t - 5] = frame[0];
+            right[t - 5] = frame[1];
         }
 
-        if (inRun (step - 4))
-            afterLowPeak = lowPeakRun.process (afterBandLowPass);
+        if (inRun (t - 4))
+            afterLowPeak = lowPeakRun.process (secondFrame (afterBand));
 
-        if (inRun (step - 3))
-            afterBandLowPass = bandLowPassRun.process (afterBandHighPass);
+        const auto bandInput = joinSecondAndFirst (afterInput, afterBand);
 
-        if (inRun (step - 2))
-            afterBandHighPass = bandHighPassRun.process (afterInputLowPass);
+        if constexpr (decltype (atEdge)::value)
+        {
+            const auto frame = inRun (t) ? makeStereoFloat (left[t], right[t]) : StereoFloat {};
+            afterBand = band.process (bandInput, activeFrames (inRun (t - 2), inRun (t - 3)));
+            afterInput = input.process (joinFrames (frame, afterInput), activeFrames (inRun (t), inRun (t - 1)));
+        }
+        else
+        {
+            afterBand = band.process (bandInput);
+            afterInput = input.process (joinFrames (makeStereoFloat (left[t], right[t]), afterInput));
+        }
+    };
 
-        if (inRun (step - 1))
-            afterInputLowPass = inputLowPassRun.process (afterInputHighPass);
+    // Every filter has a frame in steps 3 to numFrames - 1.
+    constexpr int depth = 5;
+    const auto firstFull = std::min (3, numFrames + depth);
+    const auto endOfFull = std::max (3, numFrames);
+    int t = 0;
 
-        if (inRun (step))
-            afterInputHighPass = inputHighPassRun.process (makeStereoFloat (left[step], right[step]));
-    }
+    for (; t < firstFull; ++t)
+        step (t, std::true_type {});
 
-    inputHighPassRun.finish (inputHighPass);
-    inputLowPassRun.finish (inputLowPass);
-    bandHighPassRun.finish (bandHighPass);
-    bandLowPassRun.finish (bandLowPass);
+    for (; t < endOfFull; ++t)
+        step (t, std::false_type {});
+
+    for (; t < numFrames + depth; ++t)
+        step (t, std::true_type {});
+
+    input.finish (inputHighPass, inputLowPass);
+    band.finish (bandHighPass, bandLowPass);
     lowPeakRun.finish (lowPeak);
     highPeakRun.finish (highPeak);
 }
@@ -572,37 +589,51 @@ void WireEngine::saturateAndFinish (float* left, float* right, int numFrames) no
     const auto mix = saturationMix.next();
     const auto dryGain = 1.0 - 0.85 * mix;
 
-    // What does not depend on a filter's past first, over the whole run.
-    StereoFloat saturated[stageLength];
-    StereoDouble dry[stageLength];
+    // Then the two filters in one register as a pipeline: in step t the saturation low-pass
+    // takes frame t and the output high-pass frame t - 2, two frames behind, so that the blend
+    // between them is off the path from one step to the next.
+    StateVariableFilter::SteadyPair<StateVariableFilter::lowPass, StateVariableFilter::highPass> filters (saturationLowPass, outputHighPass);
+    StereoFloat blendedBefore {}, blendedLast {};
+    const auto inRun = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
 
-    for (int i = 0; i < numFrames; ++i)
+    const auto step = [&] (int t, auto atEdge)
     {
-        const auto x = makeStereoFloat (left[i], right[i]);
-        saturated[i] = saturate (driveFrame (x));
-        dry[i] = dryGain * toStereoDouble (x);
-    }
+        const auto x = inRun (t) ? makeStereoFloat (left[t], right[t]) : StereoFloat {};
+        const auto saturated = saturate (driveFrame (x));
+        StereoFloat filtered;
+        if constexpr (decltype (atEdge)::value)
+            filtered = filters.process (joinFrames (saturated, blendedBefore), activeFrames (inRun (t), inRun (t - 2)));
+        else
+            filtered = filters.process (joinFrames (saturated, blendedBefore));
 
-    // Then the two filters as a pipeline, the output filter one frame behind.
-    StateVariableFilter::Steady<StateVariableFilter::lowPass> lowPass (saturationLowPass);
-    StateVariableFilter::Steady<StateVariableFilter::highPass> highPass (outputHighPass);
-    StereoFloat blended {};
-
-    for (int step = 0; step <= numFrames; ++step)
-    {
-        if (step > 0)
+        if (inRun (t - 2))
         {
-            const auto output = toStereoFloat (toStereoDouble (highPass.process (blended)) * outputScale);
-            left[step - 1] = output[0];
-            right[step - 1] = output[1];
+            const auto output = toStereoFloat (toStereoDouble (secondFrame (filtered)) * outputScale);
+            left[t - 2] = output[0];
+            right[t - 2] = output[1];
         }
 
-        if (step < numFrames)
-            blended = toStereoFloat (dry[step] + 0.38 * toStereoDouble (mix * lowPass.process (saturated[step])));
-    }
+        blendedBefore = blendedLast;
+        if (inRun (t))
+            blendedLast = toStereoFloat (dryGain * toStereoDouble (x) + 0.38 * toStereoDouble (mix * filtered));
+    };
 
-    lowPass.finish (saturationLowPass);
-    highPass.finish (outputHighPass);
+    // Both filters have a frame in steps 2 to numFrames - 1.
+    constexpr int depth = 2;
+    const auto firstFull = std::min (2, numFrames + depth);
+    const auto endOfFull = std::max (2, numFrames);
+    int t = 0;
+
+    for (; t < firstFull; ++t)
+        step (t, std::true_type {});
+
+    for (; t < endOfFull; ++t)
+        step (t, std::false_type {});
+
+    for (; t < numFrames + depth; ++t)
+        step (t, std::true_type {});
+
+    filters.finish (saturationLowPass, outputHighPass);
 }
 
 StereoFloat WireEngine::driveFrame (StereoFloat x) noexcept

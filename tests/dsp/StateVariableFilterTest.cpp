@@ -174,3 +174,45 @@ TEST (StateVariableFilter, SteadyRunIsFrameByFrameInEveryMode)
     expectSteadyRunAsFrameByFrame<StateVariableFilter::peak>();
 }
 #endif
+
+#if ONDREL_STEREO_VECTORS
+TEST (StateVariableFilter, PairRunsAsTwoFiltersAndAMaskedFilterStandsStill)
+{
+    // Two filters of different modes and cutoffs side by side, each lane as its own filter,
+    // with every other step leaving the second filter idle.
+    auto first = makeFilter (StateVariableFilter::highPass);
+    auto second = makeFilter (StateVariableFilter::notch);
+    second.setCutoff (3000.0f);
+    second.reset (true);
+    auto pairedFirst = first, pairedSecond = second;
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    StateVariableFilter::SteadyPair<StateVariableFilter::highPass, StateVariableFilter::notch> pair (pairedFirst, pairedSecond);
+    for (int n = 0; n < 2000; ++n)
+    {
+        const auto x = makeStereoFloat (sample (random), sample (random));
+        const auto y = makeStereoFloat (sample (random), sample (random));
+        const auto secondActive = n % 2 == 0;
+        const auto output = pair.process (joinFrames (x, y), activeFrames (true, secondActive));
+
+        const auto expectedFirst = first.processFrameFixed (x);
+        ASSERT_EQ (std::memcmp (&output, &expectedFirst, 2 * sizeof (float)), 0) << "frame " << n;
+
+        if (secondActive)
+        {
+            const auto expectedSecond = second.processFrameFixed (y);
+            const auto outputSecond = secondFrame (output);
+            ASSERT_EQ (std::memcmp (&outputSecond, &expectedSecond, 2 * sizeof (float)), 0) << "frame " << n;
+        }
+    }
+
+    pair.finish (pairedFirst, pairedSecond);
+    for (const auto* filters : { &first, &second })
+    {
+        const auto& paired = filters == &first ? pairedFirst : pairedSecond;
+        EXPECT_EQ (std::memcmp (paired.s1, filters->s1, sizeof (paired.s1)), 0);
+        EXPECT_EQ (std::memcmp (paired.s2, filters->s2, sizeof (paired.s2)), 0);
+    }
+}
+#endif

@@ -266,6 +266,10 @@ TEST (WireEngine, BlocksSoundExactlyAsFrameByFrame)
         { "busy, odd blocks", 44100.0, 0.8f, 0.7f, false, 37, 30000 },
         { "noise envelope at 16x", 768000.0, 1.0f, 1.0f, true, 8192, 60000 },
         { "past the ring's wrap", 768000.0, 0.5f, 0.5f, true, 4096, 500000 },
+        { "runs of one frame", 48000.0, 0.8f, 0.7f, true, 1, 3000 },
+        { "runs of two frames", 48000.0, 0.8f, 0.7f, false, 2, 3000 },
+        { "runs of three frames", 96000.0, 0.8f, 0.7f, false, 3, 3000 },
+        { "runs of four frames", 96000.0, 0.8f, 0.7f, false, 4, 3000 },
     };
 
     for (const auto& testCase : cases)
