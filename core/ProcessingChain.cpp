@@ -139,6 +139,13 @@ void OndrelProcessor::processTapeStartStop (juce::AudioBuffer<float>& buffer, in
     stopDelay.setMix (tapeStartStop.getState() >= TapeStartStop::stopped ? 1.0f : 0.0f);
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
+
+    if (stopDelay.isUnswept())
+    {
+        stopDelay.processUnsweptBlock (left, right, numSamples, [this] (float& l, float& r) { stopFilter.processFrame (l, r); });
+        return;
+    }
+
     stopDelay.processBlock (left, right, numSamples);
     stopFilter.processBlock (left, right, numSamples);
 }

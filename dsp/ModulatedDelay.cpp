@@ -80,7 +80,7 @@ void ModulatedDelay::prepare (double newSampleRate)
 
 void ModulatedDelay::processBlock (float* left, float* right, int numSamples) noexcept
 {
-    if (! depthRamp.isSmoothing() && depthRamp.target == 0.0f)
+    if (isUnswept())
     {
         processUnsweptBlock (left, right, numSamples);
         return;
@@ -108,6 +108,11 @@ void ModulatedDelay::processUnsweptBlock (float* left, float* right, int numSamp
     for (int i = 0; i < numSamples; ++i)
         nextSweep (false);
 
+    delayUnswept (left, right, numSamples);
+}
+
+void ModulatedDelay::delayUnswept (float* left, float* right, int numSamples) noexcept
+{
     if (numSamples > 0)
         currentDelay = 3.0f;
 

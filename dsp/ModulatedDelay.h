@@ -95,6 +95,23 @@ struct ModulatedDelay
 
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    /** Whether blocks run through the plain 3-sample delay: the depth has settled at 0. */
+    bool isUnswept() const noexcept { return ! depthRamp.isSmoothing() && depthRamp.target == 0.0f; }
+
+    /** processBlock for an unswept delay that hands each delayed frame on to the next unit's
+        step, so that unit's work overlaps the oscillator's, which runs on beside it. */
+    template <typename FrameStep>
+    void processUnsweptBlock (float* left, float* right, int numSamples, FrameStep&& nextUnit) noexcept
+    {
+        delayUnswept (left, right, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            nextSweep (false);
+            nextUnit (left[i], right[i]);
+        }
+    }
+
 private:
     /** The longest sweep, its fixed 3 samples and the interpolation's neighbours, at any rate. */
     static int32_t ringSizeFor (int32_t sweepSamples) noexcept { return sweepSamples + 8; }
@@ -102,4 +119,5 @@ private:
     /** The sweep in [0, 1]; 0 without its sine when it is not heard. */
     float nextSweep (bool heard) noexcept;
     void processUnsweptBlock (float* left, float* right, int numSamples) noexcept;
+    void delayUnswept (float* left, float* right, int numSamples) noexcept;
 };

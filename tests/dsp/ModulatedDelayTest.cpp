@@ -139,3 +139,41 @@ TEST (ModulatedDelay, FixedDelayBlocksReadAsSampleBySampleReadsBitForBit)
         }
     }
 }
+
+TEST (ModulatedDelay, UnsweptBlockWithTheNextUnitIsTheBlockThenThatUnit)
+{
+    // Handing each frame on must change neither the delay nor its oscillator: a sweep that
+    // comes back after it finds the same phase as after a plain block.
+    ModulatedDelay together, apart;
+    for (auto* delay : { &together, &apart })
+    {
+        delay->wander.setSeed (3);
+        delay->prepare (48000.0);
+        delay->setMix (0.0f);
+        delay->depthRamp.snap();
+    }
+    ASSERT_TRUE (together.isUnswept());
+
+    auto left = sine (700, 0.01), right = sine (700, 0.023);
+    auto expectedLeft = left, expectedRight = right;
+    const auto nextUnit = [] (float& l, float& r)
+    {
+        l = l * 0.5f + r;
+        r = -r;
+    };
+
+    together.processUnsweptBlock (left.data(), right.data(), 700, nextUnit);
+    apart.processBlock (expectedLeft.data(), expectedRight.data(), 700);
+    for (size_t i = 0; i < expectedLeft.size(); ++i)
+        nextUnit (expectedLeft[i], expectedRight[i]);
+
+    EXPECT_EQ (left, expectedLeft);
+    EXPECT_EQ (right, expectedRight);
+
+    for (auto* delay : { &together, &apart })
+        delay->setMix (1.0f);
+    together.processBlock (left.data(), right.data(), 700);
+    apart.processBlock (expectedLeft.data(), expectedRight.data(), 700);
+    EXPECT_EQ (left, expectedLeft);
+    EXPECT_EQ (right, expectedRight);
+}

@@ -371,13 +371,15 @@ TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
 {
     // Settled on, blocks run in stages; every output must be the very same float as
     // processSample gives: through a delay growing from zero, echo times shorter and longer
-    // than a stage, a glide to a new time, switching off, and non-finite input.
+    // than a stage, a glide to a new time, switching off, non-finite input, and the memory's end.
     const BlockCase cases[] = {
         { "clean", 48000.0, 0.05f, 0.7f, false, true, false, 512, 24000 },
         { "dirty, level before the tap", 44100.0, 0.3f, 0.9f, true, false, false, 37, 30000 },
         { "growing from zero", 48000.0, 0.2f, 0.5f, true, true, true, 480, 30000 },
         { "shortest time", 48000.0, 0.001f, 0.9f, true, true, false, 256, 20000 },
         { "dirty at 16x", 768000.0, 0.01f, 1.0f, true, true, false, 8192, 60000 },
+        // At 4 kHz the memory holds 40001 frames, so the writes wrap past its end.
+        { "past the end of the memory", 4000.0, 0.3f, 0.8f, true, true, false, 509, 90000 },
     };
 
     for (const auto& testCase : cases)
