@@ -68,6 +68,63 @@ public:
         return advance() ? value * g : 0.0f;
     }
 
+    /** getNextSample for each of numSamples samples in turn. Once the file is taken over, the
+        position and the gain stay in registers between the rare wraps of the loop. */
+    void getNextSamples (float* samples, int numSamples) noexcept
+    {
+        if (loadState == pending || ! ready)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = getNextSample();
+
+            return;
+        }
+
+        const auto* firstChannel = channels[0];
+        const auto end = static_cast<double> (length);
+        const auto step = ratio;
+        auto runGain = gain;
+        auto runPosition = position;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto g = runGain.next();
+            samples[i] = 0.0f;
+            if (g <= 0.0f || ! (runPosition >= 0.0 && runPosition < end))
+                continue;
+
+            const auto frame = static_cast<int> (runPosition);
+            const auto fraction = static_cast<float> (runPosition - frame);
+            auto nextFrame = frame + 1;
+
+            if (nextFrame >= length)
+            {
+                if (! looping)
+                    continue;
+
+                nextFrame -= length;
+            }
+
+            const auto value = static_cast<float> (firstChannel[nextFrame] * static_cast<double> (fraction) + firstChannel[frame] * (1.0 - fraction));
+            runPosition += step;
+
+            if (runPosition >= end)
+            {
+                position = runPosition;
+                const auto wrapped = wrapPosition();
+                runPosition = position;
+
+                if (! wrapped)
+                    continue;
+            }
+
+            samples[i] = value * g;
+        }
+
+        position = runPosition;
+        gain = runGain;
+    }
+
     /** Restarts the random start positions from a fixed seed (for tests). */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 

@@ -262,7 +262,8 @@ struct StateVariableFilter::SteadyPair
         const auto lp = g * bp + s2;
         s2 = g * bp + lp;
 
-        return joinFirstAndSecond (select<firstMode> (x, lp, bp, hp), select<secondMode> (x, lp, bp, hp));
+        firstOutput = select<firstMode> (x, lp, bp, hp);
+        return joinFirstAndSecond (firstOutput, select<secondMode> (x, lp, bp, hp));
     }
 
     /** process() for the filters whose lanes are set in `active`; the others keep their state
@@ -276,6 +277,10 @@ struct StateVariableFilter::SteadyPair
         s2 = active ? s2 : before2;
         return output;
     }
+
+    /** The first filter's output of the last step in lanes 0 and 1, as soon as it is ready:
+        with a high-pass first it comes well before the second filter's. */
+    StereoFloat firstOutput {};
 
     void finish (StateVariableFilter& first, StateVariableFilter& second) const noexcept
     {

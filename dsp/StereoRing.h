@@ -101,9 +101,12 @@ public:
         jassert (frames <= maxStagedFrames && frames <= framesBeforeWrap());
         stagedFrames = frames;
 
+        // The run does not wrap, so only the frame after it may lie at the memory's start.
         for (int channel = 0; channel < 2; ++channel)
-            for (int offset = 0; offset <= frames; ++offset)
-                keptFrames[channel][offset] = channels[channel][wrapSlot (writeSlot + offset)];
+        {
+            std::copy (channels[channel] + writeSlot, channels[channel] + writeSlot + frames, keptFrames[channel]);
+            keptFrames[channel][frames] = channels[channel][wrapSlot (writeSlot + frames)];
+        }
 
         left = channels[0] + writeSlot;
         right = channels[1] + writeSlot;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "OndrelBinaryData.h"
@@ -65,9 +66,10 @@ constexpr double largestStagedState = 1.0e7;
 
 bool allWithin (const float* samples, int numSamples, float bound) noexcept
 {
+    // Without early exit, so the loop runs four samples to an instruction.
     bool within = true;
     for (int i = 0; i < numSamples; ++i)
-        within = within && std::abs (samples[i]) <= bound; // false for NaN too
+        within &= std::abs (samples[i]) <= bound; // false for NaN too
 
     return within;
 }
@@ -480,8 +482,9 @@ void WireEngine::planModulation (int numFrames) noexcept
 
 void WireEngine::writeStage (const float* left, const float* right, int numFrames) noexcept
 {
+    hissPlayer.getNextSamples (hissSamples, numFrames);
     for (int i = 0; i < numFrames; ++i)
-        hissSamples[i] = hissPlayer.getNextSample() * hissEnvelopes[i];
+        hissSamples[i] *= hissEnvelopes[i];
 
     float* slotLeft = nullptr;
     float* slotRight = nullptr;
@@ -542,18 +545,20 @@ void WireEngine::filterBand (float* left, float* right, int numFrames) noexcept
         if (inRun (t - 4))
             afterLowPeak = lowPeakRun.process (secondFrame (afterBand));
 
-        const auto bandInput = joinSecondAndFirst (afterInput, afterBand);
+        // Each pair's first filter feeds its second straight from its own output, which is
+        // ready long before the pair's whole result.
+        const auto bandInput = joinSecondAndFirst (afterInput, band.firstOutput);
 
         if constexpr (decltype (atEdge)::value)
         {
             const auto frame = inRun (t) ? makeStereoFloat (left[t], right[t]) : StereoFloat {};
             afterBand = band.process (bandInput, activeFrames (inRun (t - 2), inRun (t - 3)));
-            afterInput = input.process (joinFrames (frame, afterInput), activeFrames (inRun (t), inRun (t - 1)));
+            afterInput = input.process (joinFrames (frame, input.firstOutput), activeFrames (inRun (t), inRun (t - 1)));
         }
         else
         {
             afterBand = band.process (bandInput);
-            afterInput = input.process (joinFrames (makeStereoFloat (left[t], right[t]), afterInput));
+            afterInput = input.process (joinFrames (makeStereoFloat (left[t], right[t]), input.firstOutput));
         }
     };
 
@@ -644,6 +649,17 @@ StereoFloat WireEngine::driveFrame (StereoFloat x) noexcept
 
 void WireEngine::boundOutput (float* left, float* right, int numFrames) noexcept
 {
+    if (allWithin (left, numFrames, std::numeric_limits<float>::max()) && allWithin (right, numFrames, std::numeric_limits<float>::max()))
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[i] = std::clamp (left[i], -outputLimit, outputLimit);
+            right[i] = std::clamp (right[i], -outputLimit, outputLimit);
+        }
+
+        return;
+    }
+
     for (int i = 0; i < numFrames; ++i)
     {
         // The staged conditions keep this from happening; should it, the engine still restarts.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -308,4 +309,42 @@ TEST (Playback, LettingGoOfTheLastPlayerStopsADecodeUnderWay)
     const auto start = std::chrono::steady_clock::now();
     player.reset();
     EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
+}
+
+TEST (Playback, SamplesInRunsAreTheSampleBySampleSequence)
+{
+    // A short loop at another rate wraps many times; the gain ramps to zero (where the position
+    // stands still) and back; a player that does not loop runs out. Runs of every length must
+    // give the very same floats and leave the same position as one sample at a time.
+    for (const auto looping : { true, false })
+    {
+        SCOPED_TRACE (looping);
+        LoadedPlayer single (testsupport::tinyFlac (48000.0, 1, 300, saw), Playback::flacFile, 44100.0);
+        LoadedPlayer runs (testsupport::tinyFlac (48000.0, 1, 300, saw), Playback::flacFile, 44100.0);
+        single.player->looping = runs.player->looping = looping;
+
+        std::vector<float> samples (64);
+        for (int length = 1, n = 0; n < 3000; n += length, length = (length + 6) % 64 + 1)
+        {
+            if (n > 1000 && n < 1100)
+            {
+                single.player->gain.setTarget (0.0f);
+                runs.player->gain.setTarget (0.0f);
+            }
+            else if (n >= 1100)
+            {
+                single.player->gain.setTarget (1.0f);
+                runs.player->gain.setTarget (1.0f);
+            }
+
+            runs.player->getNextSamples (samples.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto expected = single.player->getNextSample();
+                ASSERT_EQ (std::memcmp (&samples[(size_t) i], &expected, sizeof (float)), 0) << "sample " << n + i;
+            }
+
+            ASSERT_EQ (runs.player->position, single.player->position);
+        }
+    }
 }
