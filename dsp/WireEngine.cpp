@@ -66,10 +66,23 @@ constexpr double largestStagedState = 1.0e7;
 
 bool allWithin (const float* samples, int numSamples, float bound) noexcept
 {
-    // Without early exit, so the loop runs four samples to an instruction.
+    int i = 0;
+#if defined(__SSE2__)
+    // Four samples to an instruction and no early exit: in the usual case all are within.
+    const auto bounds = _mm_set1_ps (bound);
+    const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    auto outside = _mm_setzero_ps();
+
+    for (; i + 4 <= numSamples; i += 4)
+        outside = _mm_or_ps (outside, _mm_cmpnle_ps (_mm_and_ps (_mm_loadu_ps (samples + i), magnitude), bounds)); // set for NaN too
+
+    if (_mm_movemask_ps (outside) != 0)
+        return false;
+#endif
+
     bool within = true;
-    for (int i = 0; i < numSamples; ++i)
-        within &= std::abs (samples[i]) <= bound; // false for NaN too
+    for (; i < numSamples; ++i)
+        within = within && std::abs (samples[i]) <= bound; // false for NaN too
 
     return within;
 }
