@@ -439,15 +439,29 @@ void WireEngine::shelveAndShape (float* left, float* right, int numFrames) noexc
 
     if (shelfOn)
     {
+        // The shaper's curve takes long: each step bends the frame the step before shelved and
+        // shaped, so that a step's own work stays short.
         Biquad::Steady shelfRun (shelf);
-
-        for (int i = 0; i < numFrames; ++i)
+        const auto cubic = [this] (StereoFloat x)
         {
-            const auto frame = shapeFrame (shelfRun.process (makeStereoFloat (left[i], right[i])));
-            left[i] = frame[0];
-            right[i] = frame[1];
+            const auto xd = toStereoDouble (x);
+            return k1 * xd + k2 * xd * xd * xd;
+        };
+
+        auto shaped = cubic (shelfRun.process (makeStereoFloat (left[0], right[0])));
+
+        for (int i = 1; i < numFrames; ++i)
+        {
+            const auto next = cubic (shelfRun.process (makeStereoFloat (left[i], right[i])));
+            const auto frame = toStereoFloat (saturate (shaped));
+            left[i - 1] = frame[0];
+            right[i - 1] = frame[1];
+            shaped = next;
         }
 
+        const auto last = toStereoFloat (saturate (shaped));
+        left[numFrames - 1] = last[0];
+        right[numFrames - 1] = last[1];
         shelfRun.finish (shelf);
         return;
     }
@@ -607,24 +621,36 @@ void WireEngine::saturateAndFinish (float* left, float* right, int numFrames) no
     const auto mix = saturationMix.next();
     const auto dryGain = 1.0 - 0.85 * mix;
 
-    // Then the two filters in one register as a pipeline: in step t the saturation low-pass
-    // takes frame t and the output high-pass frame t - 2, two frames behind, so that the blend
-    // between them is off the path from one step to the next.
+    // The two filters in one register as a pipeline: in step t the saturation low-pass takes
+    // frame t and the output high-pass frame t - 2, two frames behind, so that the blend between
+    // them is off the path from one step to the next. The saturation curve, which takes long,
+    // bends frame t + 1 in step t, so that a step's own work stays short.
     StateVariableFilter::SteadyPair<StateVariableFilter::lowPass, StateVariableFilter::highPass> filters (saturationLowPass, outputHighPass);
     StereoFloat blendedBefore {}, blendedLast {};
     const auto inRun = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
+    const auto frameAt = [&] (int i) { return inRun (i) ? makeStereoFloat (left[i], right[i]) : StereoFloat {}; };
+    auto x = frameAt (0);
+    auto saturated = saturate (driveFrame (x));
 
     const auto step = [&] (int t, auto atEdge)
     {
-        const auto x = inRun (t) ? makeStereoFloat (left[t], right[t]) : StereoFloat {};
-        const auto saturated = saturate (driveFrame (x));
-        StereoFloat filtered;
-        if constexpr (decltype (atEdge)::value)
-            filtered = filters.process (joinFrames (saturated, blendedBefore), activeFrames (inRun (t), inRun (t - 2)));
-        else
-            filtered = filters.process (joinFrames (saturated, blendedBefore));
+        constexpr bool edge = decltype (atEdge)::value;
+        StereoFloat nextX, filtered;
 
-        if (inRun (t - 2))
+        if constexpr (edge)
+        {
+            nextX = frameAt (t + 1);
+            filtered = filters.process (joinFrames (saturated, blendedBefore), activeFrames (inRun (t), inRun (t - 2)));
+        }
+        else
+        {
+            nextX = makeStereoFloat (left[t + 1], right[t + 1]);
+            filtered = filters.process (joinFrames (saturated, blendedBefore));
+        }
+
+        const auto nextSaturated = saturate (driveFrame (nextX));
+
+        if (! edge || inRun (t - 2))
         {
             const auto output = toStereoFloat (toStereoDouble (secondFrame (filtered)) * outputScale);
             left[t - 2] = output[0];
@@ -632,14 +658,17 @@ void WireEngine::saturateAndFinish (float* left, float* right, int numFrames) no
         }
 
         blendedBefore = blendedLast;
-        if (inRun (t))
+        if (! edge || inRun (t))
             blendedLast = toStereoFloat (dryGain * toStereoDouble (x) + 0.38 * toStereoDouble (mix * filtered));
+
+        x = nextX;
+        saturated = nextSaturated;
     };
 
-    // Both filters have a frame in steps 2 to numFrames - 1.
+    // Both filters have a frame, and the next frame lies in the run, in steps 2 to numFrames - 2.
     constexpr int depth = 2;
     const auto firstFull = std::min (2, numFrames + depth);
-    const auto endOfFull = std::max (2, numFrames);
+    const auto endOfFull = std::max (2, numFrames - 1);
     int t = 0;
 
     for (; t < firstFull; ++t)
