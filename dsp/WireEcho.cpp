@@ -116,12 +116,14 @@ void WireEcho::processFrame (float& left, float& right) noexcept
     if (! ready)
         return;
 
-    processFrameWith (left, right, nextControls (levelPost.load (std::memory_order_relaxed), 1));
+    FrameControls controls;
+    nextControls (controls, levelPost.load (std::memory_order_relaxed), 1);
+    processFrameWith (left, right, controls);
 }
 
-WireEcho::FrameControls WireEcho::nextControls (bool levelAfterTap, int framesAhead) noexcept
+void WireEcho::nextControls (FrameControls& controls, bool levelAfterTap, int framesAhead) noexcept
 {
-    FrameControls controls;
+    controls = FrameControls {};
     controls.readPosition = readPosition;
     controls.levelAfterTap = levelAfterTap;
 
@@ -142,7 +144,6 @@ WireEcho::FrameControls WireEcho::nextControls (bool levelAfterTap, int framesAh
     }
 
     advanceDelayTime (framesAhead);
-    return controls;
 }
 
 void WireEcho::processFrameWith (float& left, float& right, const FrameControls& controls) noexcept
@@ -255,8 +256,10 @@ void WireEcho::processRun (float* left, float* right, int numSamples) noexcept
         const auto frames = std::min (stageLength, numSamples - start);
         const auto levelAfterTap = levelPost.load (std::memory_order_relaxed);
 
+        // Written in place: a copy of a returned record would read it back in wider pieces than
+        // it was written in, which stalls every frame.
         for (int i = 0; i < frames; ++i)
-            runControls[i] = nextControls (levelAfterTap, i + 1);
+            nextControls (runControls[i], levelAfterTap, i + 1);
 
         for (int done = 0; done < frames;)
         {

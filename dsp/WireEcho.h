@@ -109,7 +109,7 @@ private:
     static constexpr int stageLength = StereoRing::maxStagedFrames;
 
     void processFrame (float& left, float& right) noexcept;
-    FrameControls nextControls (bool levelAfterTap, int framesAhead) noexcept;
+    void nextControls (FrameControls& controls, bool levelAfterTap, int framesAhead) noexcept;
     void processFrameWith (float& left, float& right, const FrameControls& controls) noexcept;
     static void mixOutput (float dryLeft, float dryRight, float tapLeft, float tapRight, const FrameControls& controls,
                            float& left, float& right) noexcept;
