@@ -549,37 +549,44 @@ void WireEngine::writeStage (const float* left, const float* right, int numFrame
 void WireEngine::filterBand (float* left, float* right, int numFrames) noexcept
 {
     // Each filter's own recursion is slow, and one frame through all six takes longer than the
-    // processor can look ahead. So the filters work as a pipeline: in step t the k-th filter
-    // takes frame t - k, the filters of a step do not wait for each other, and every filter
+    // processor can look ahead. So the filters work as a pipeline: in step t each filter takes
+    // a frame of its own, the filters of a step do not wait for each other, and every filter
     // still sees its frames in order. The input high- and low-pass share one register, as do
-    // the band's; where a step reaches past the run, a mask keeps the idle filter still.
+    // the band's; where a step reaches past the run, a mask keeps the idle filter still. The
+    // low-passes, whose outputs come last, hand them on a step later still.
+    //
+    //   input high-pass  frame t        band high-pass  frame t - 3     low peak   frame t - 6
+    //   input low-pass   frame t - 1    band low-pass   frame t - 4     high peak  frame t - 7
     const auto inRun = [numFrames] (int frame) { return frame >= 0 && frame < numFrames; };
     StateVariableFilter::SteadyPair<StateVariableFilter::highPass, StateVariableFilter::lowPass> input (inputHighPass, inputLowPass),
         band (bandHighPass, bandLowPass);
     Biquad::Steady lowPeakRun (lowPeak), highPeakRun (highPeak);
-    // Lanes 0 and 1 hold the pair's first filter's output, lanes 2 and 3 its second's.
-    StereoFloat afterInput {}, afterBand {}, afterLowPeak {};
+    // Lanes 0 and 1 hold the pair's first filter's output, lanes 2 and 3 its second's, of the
+    // last step and of the step before.
+    StereoFloat afterInput {}, afterInputBefore {}, afterBand {}, afterBandBefore {}, afterLowPeak {};
 
     const auto step = [&] (int t, auto atEdge)
     {
-        if (inRun (t - 5))
+        if (inRun (t - 7))
         {
             const auto frame = highPeakRun.process (afterLowPeak);
-            left[t - 5] = frame[0];
-            right[t - 5] = frame[1];
+            left[t - 7] = frame[0];
+            right[t - 7] = frame[1];
         }
 
-        if (inRun (t - 4))
-            afterLowPeak = lowPeakRun.process (secondFrame (afterBand));
+        if (inRun (t - 6))
+            afterLowPeak = lowPeakRun.process (secondFrame (afterBandBefore));
 
         // Each pair's first filter feeds its second straight from its own output, which is
         // ready long before the pair's whole result.
-        const auto bandInput = joinSecondAndFirst (afterInput, band.firstOutput);
+        const auto bandInput = joinSecondAndFirst (afterInputBefore, band.firstOutput);
+        afterInputBefore = afterInput;
+        afterBandBefore = afterBand;
 
         if constexpr (decltype (atEdge)::value)
         {
             const auto frame = inRun (t) ? makeStereoFloat (left[t], right[t]) : StereoFloat {};
-            afterBand = band.process (bandInput, activeFrames (inRun (t - 2), inRun (t - 3)));
+            afterBand = band.process (bandInput, activeFrames (inRun (t - 3), inRun (t - 4)));
             afterInput = input.process (joinFrames (frame, input.firstOutput), activeFrames (inRun (t), inRun (t - 1)));
         }
         else
@@ -589,10 +596,10 @@ void WireEngine::filterBand (float* left, float* right, int numFrames) noexcept
         }
     };
 
-    // Every filter has a frame in steps 3 to numFrames - 1.
-    constexpr int depth = 5;
-    const auto firstFull = std::min (3, numFrames + depth);
-    const auto endOfFull = std::max (3, numFrames);
+    // Both pairs have two frames in steps 4 to numFrames - 1.
+    constexpr int depth = 7;
+    const auto firstFull = std::min (4, numFrames + depth);
+    const auto endOfFull = std::max (4, numFrames);
     int t = 0;
 
     for (; t < firstFull; ++t)
