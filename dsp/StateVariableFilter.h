@@ -119,15 +119,37 @@ struct StateVariableFilter
     }
 #endif
 
+    /** processFrame over a block. A settled low- or high-pass keeps its state in registers for
+        the block, with the same arithmetic. */
     void processBlock (float* left, float* right, int numSamples) noexcept
     {
+#if ONDREL_STEREO_VECTORS
+        if (isSettled() && type == lowPass)
+        {
+            processSteadily<lowPass> (left, right, numSamples);
+            return;
+        }
+
+        if (isSettled() && type == highPass)
+        {
+            processSteadily<highPass> (left, right, numSamples);
+            return;
+        }
+#endif
+
         for (int i = 0; i < numSamples; ++i)
             processFrame (left[i], right[i]);
     }
 
+    /** Whether a frame would move the cutoff, resonance or gain. */
+    bool isSettled() const noexcept { return ! cutoffRamp.isSmoothing() && ! resonanceRamp.isSmoothing() && ! gainRamp.isSmoothing(); }
+
 #if ONDREL_STEREO_VECTORS
     template <int mode>
     struct Steady;
+
+    template <int mode>
+    void processSteadily (float* left, float* right, int numSamples) noexcept;
 
     template <int firstMode, int secondMode>
     struct SteadyPair;
@@ -233,6 +255,21 @@ private:
 
     StereoFloat g, feedbackGain, denominator, twoR, gainUsed, s1, s2;
 };
+
+template <int mode>
+void StateVariableFilter::processSteadily (float* left, float* right, int numSamples) noexcept
+{
+    Steady<mode> steady (*this);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto output = steady.process (makeStereoFloat (left[i], right[i]));
+        left[i] = output[0];
+        right[i] = output[1];
+    }
+
+    steady.finish (*this);
+}
 
 /** Two steady filters in one register, the first one's stereo frame in lanes 0 and 1 and the
     second one's in lanes 2 and 3, every lane with the arithmetic of Steady: one instruction

@@ -216,3 +216,43 @@ TEST (StateVariableFilter, PairRunsAsTwoFiltersAndAMaskedFilterStandsStill)
     }
 }
 #endif
+
+TEST (StateVariableFilter, BlocksAreFrameByFrameSettledOrGliding)
+{
+    // A settled low- or high-pass takes the block path with its state in registers; a gliding
+    // cutoff and the other modes go frame by frame. Every block must give what frames give.
+    for (const auto mode : { (int) StateVariableFilter::lowPass, (int) StateVariableFilter::highPass, (int) StateVariableFilter::notch })
+    {
+        SCOPED_TRACE (mode);
+        auto blocks = makeFilter (mode);
+        auto frames = blocks;
+        std::mt19937 random (9);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+        for (const auto length : { 300, 1, 64, 700, 200 })
+        {
+            if (length == 1)
+            {
+                blocks.setCutoff (3000.0f);
+                frames.setCutoff (3000.0f);
+            }
+
+            std::vector<float> left ((size_t) length), right ((size_t) length);
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = noise (random);
+                right[i] = noise (random);
+            }
+            auto expectedLeft = left, expectedRight = right;
+
+            blocks.processBlock (left.data(), right.data(), length);
+            for (size_t i = 0; i < left.size(); ++i)
+                frames.processFrame (expectedLeft[i], expectedRight[i]);
+
+            ASSERT_EQ (std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float)), 0) << "block of " << length;
+            ASSERT_EQ (std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float)), 0) << "block of " << length;
+        }
+
+        EXPECT_TRUE (blocks.isSettled());
+    }
+}
