@@ -381,15 +381,41 @@ void WireEcho::feedbackStage (const FrameControls* controls, int numFrames) noex
 
 void WireEcho::writeStage (const float* left, const float* right, const FrameControls* controls, int numFrames) noexcept
 {
-    for (int i = 0; i < numFrames; ++i)
+    // The frames go straight into the memory's slots, a stretch up to its end at a time.
+    for (int start = 0; start < numFrames;)
     {
-        const auto previousLeft = i == 0 ? feedbackLeft : feedbacksLeft[i - 1];
-        const auto previousRight = i == 0 ? feedbackRight : feedbacksRight[i - 1];
-        delayBuffer.atWriteIndex (0) = writeSample (left[i], previousLeft, controls[i].feedbackAmount);
-        delayBuffer.atWriteIndex (1) = writeSample (right[i], previousRight, controls[i].feedbackAmount);
-        delayBuffer.advance();
+        const auto frames = std::min (numFrames - start, delayBuffer.framesBeforeWrap());
+        auto* slotsLeft = &delayBuffer.atWriteIndex (0);
+        auto* slotsRight = &delayBuffer.atWriteIndex (1);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const auto frame = start + i;
+            const auto previousLeft = frame == 0 ? feedbackLeft : feedbacksLeft[frame - 1];
+            const auto previousRight = frame == 0 ? feedbackRight : feedbacksRight[frame - 1];
+            writeFrame (left[frame], right[frame], previousLeft, previousRight, controls[frame].feedbackAmount,
+                        slotsLeft[i], slotsRight[i]);
+        }
+
+        delayBuffer.advance (frames);
+        start += frames;
     }
 
     feedbackLeft = feedbacksLeft[numFrames - 1];
     feedbackRight = feedbacksRight[numFrames - 1];
+}
+
+void WireEcho::writeFrame (float dryLeft, float dryRight, float feedbackSampleLeft, float feedbackSampleRight, float amount,
+                           float& left, float& right) const noexcept
+{
+#if ONDREL_STEREO_VECTORS
+    // writeSample on both channels at once, lane by lane the same operations.
+    const auto x = toStereoDouble (makeStereoFloat (dryLeft, dryRight) + amount * makeStereoFloat (feedbackSampleLeft, feedbackSampleRight));
+    const auto written = toStereoFloat (saturate (k1 * x + k2 * x * x * x));
+    left = written[0];
+    right = written[1];
+#else
+    left = writeSample (dryLeft, feedbackSampleLeft, amount);
+    right = writeSample (dryRight, feedbackSampleRight, amount);
+#endif
 }

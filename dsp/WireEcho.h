@@ -114,6 +114,8 @@ private:
     static void mixOutput (float dryLeft, float dryRight, float tapLeft, float tapRight, const FrameControls& controls,
                            float& left, float& right) noexcept;
     float writeSample (float dry, float feedbackSample, float amount) const noexcept;
+    void writeFrame (float dryLeft, float dryRight, float feedbackSampleLeft, float feedbackSampleRight, float amount,
+                     float& left, float& right) const noexcept;
     void runFeedbackPath() noexcept;
     void advanceDelayTime (int framesAhead) noexcept;
 
