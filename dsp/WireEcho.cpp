@@ -256,10 +256,7 @@ void WireEcho::processRun (float* left, float* right, int numSamples) noexcept
         const auto frames = std::min (stageLength, numSamples - start);
         const auto levelAfterTap = levelPost.load (std::memory_order_relaxed);
 
-        // Written in place: a copy of a returned record would read it back in wider pieces than
-        // it was written in, which stalls every frame.
-        for (int i = 0; i < frames; ++i)
-            nextControls (runControls[i], levelAfterTap, i + 1);
+        nextRunControls (frames, levelAfterTap);
 
         for (int done = 0; done < frames;)
         {
@@ -281,6 +278,47 @@ void WireEcho::processRun (float* left, float* right, int numSamples) noexcept
 
         start += frames;
     }
+}
+
+void WireEcho::nextRunControls (int frames, bool levelAfterTap) noexcept
+{
+    // Written in place: a copy of a returned record would read it back in wider pieces than
+    // it was written in, which stalls every frame.
+    int i = 0;
+    for (; i < frames; ++i)
+    {
+        const auto settledBefore = controlsSettled();
+        nextControls (runControls[i], levelAfterTap, i + 1);
+        if (settledBefore)
+            break;
+    }
+
+    if (i >= frames - 1)
+        return;
+
+    // Settled, every further frame gets the same levels and delay time; only the read position
+    // moves on with the write index.
+    const auto delaySamples = std::min (sampleRate * delayTime, longestDelaySamples);
+    auto settled = runControls[i];
+    for (++i; i < frames; ++i)
+    {
+        settled.readPosition = readPosition;
+        runControls[i] = settled;
+        readPosition = delayBuffer.positionBehindWriteIndexIn (i + 1, delaySamples);
+    }
+}
+
+bool WireEcho::controlsSettled() const noexcept
+{
+    // Settled ramps return their target without a change, and a glide at its fixed point stays
+    // there, so from here on nextControls gives the same values for every frame and changes
+    // nothing but the read position.
+    if (feedback.isSmoothing() || level.isSmoothing() || enable.isSmoothing() || dryGain.isSmoothing() || snapDelayTime)
+        return false;
+
+    const auto glideInput = static_cast<double> (loopTimeSeconds * enable.current);
+    return delayGlide.b * delayGlide.y + delayGlide.a * glideInput == delayGlide.y
+           && delayTime == static_cast<float> (delayGlide.y);
 }
 
 bool WireEcho::readsPrecedeRun (const FrameControls* controls, int numFrames) const noexcept

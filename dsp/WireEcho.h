@@ -121,6 +121,8 @@ private:
 
     // The staged path: runs of frames whose reads all reach back before the run.
     void processRun (float* left, float* right, int numSamples) noexcept;
+    void nextRunControls (int frames, bool levelAfterTap) noexcept;
+    bool controlsSettled() const noexcept;
     bool readsPrecedeRun (const FrameControls* controls, int numFrames) const noexcept;
     int processStages (float* left, float* right, const FrameControls* controls, int numFrames) noexcept;
     void readTaps (const FrameControls* controls, int numFrames) noexcept;
