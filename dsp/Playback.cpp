@@ -56,27 +56,57 @@ void Playback::setSpeed (double newSpeed) noexcept
 
 void Playback::addToBlock (float* left, float* right, int numSamples) noexcept
 {
+    if (loadState == pending || ! ready)
+    {
+        for (int k = 0; k < numSamples; ++k)
+            addFrame (left[k], right[k]);
+
+        return;
+    }
+
+    // Taken over, the file stays: the position and the gain stay in registers between the
+    // rare wraps of the loop, with the same steps as addFrame.
+    const auto* firstChannel = channels[0];
+    const auto* secondChannel = numChannels > 1 ? channels[1] : channels[0];
+    const auto end = static_cast<double> (length);
+    const auto step = ratio;
+    auto runGain = gain;
+    auto runPosition = position;
+
     for (int k = 0; k < numSamples; ++k)
     {
-        pollLoadState();
-        if (! ready)
+        const auto g = runGain.next();
+        if (g <= 0.0f || ! (runPosition >= 0.0 && runPosition < end))
             continue;
 
-        const auto g = gain.next();
-        if (g <= 0.0f)
-            continue; // a muted loop pauses where it is
+        const auto frame = static_cast<int> (runPosition);
+        const auto fraction = static_cast<float> (runPosition - frame);
+        auto nextFrame = frame + 1;
 
-        int frame = 0, nextFrame = 0;
-        float fraction = 0.0f;
-        if (! framesAround (frame, nextFrame, fraction))
-            continue;
+        if (nextFrame >= length)
+        {
+            if (! looping)
+                continue;
 
-        const auto first = static_cast<float> (interpolate (0, frame, nextFrame, fraction));
-        const auto second = numChannels > 1 ? static_cast<float> (interpolate (1, frame, nextFrame, fraction)) : first;
+            nextFrame -= length;
+        }
+
+        const auto first = static_cast<float> (firstChannel[nextFrame] * static_cast<double> (fraction) + firstChannel[frame] * (1.0 - fraction));
+        const auto second = static_cast<float> (secondChannel[nextFrame] * static_cast<double> (fraction) + secondChannel[frame] * (1.0 - fraction));
         left[k] += first * g;
         right[k] += second * g;
-        advance();
+        runPosition += step;
+
+        if (runPosition >= end)
+        {
+            position = runPosition;
+            wrapPosition();
+            runPosition = position;
+        }
     }
+
+    position = runPosition;
+    gain = runGain;
 }
 
 void Playback::takeOverDecodedFile() noexcept

@@ -47,6 +47,29 @@ public:
     /** Audio thread: adds the loop into both channels; a mono file feeds both equally. */
     void addToBlock (float* left, float* right, int numSamples) noexcept;
 
+    /** addToBlock for one frame. */
+    void addFrame (float& left, float& right) noexcept
+    {
+        pollLoadState();
+        if (! ready)
+            return;
+
+        const auto g = gain.next();
+        if (g <= 0.0f)
+            return; // a muted loop pauses where it is
+
+        int frame = 0, nextFrame = 0;
+        float fraction = 0.0f;
+        if (! framesAround (frame, nextFrame, fraction))
+            return;
+
+        const auto first = static_cast<float> (interpolate (0, frame, nextFrame, fraction));
+        const auto second = numChannels > 1 ? static_cast<float> (interpolate (1, frame, nextFrame, fraction)) : first;
+        left += first * g;
+        right += second * g;
+        advance();
+    }
+
     /** Audio thread: the next sample of the first channel. Inline, since the wire engine
         asks for one sample at a time. */
     float getNextSample() noexcept

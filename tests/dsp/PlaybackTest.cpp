@@ -348,3 +348,46 @@ TEST (Playback, SamplesInRunsAreTheSampleBySampleSequence)
         }
     }
 }
+
+TEST (Playback, BlocksAddTheFrameByFrameSequence)
+{
+    // Mono and stereo files, looping or running out, a gain ramp to zero and back: blocks of
+    // every length must add the very same floats and leave the same position as frame by frame.
+    const auto stereoSaw = [] (int channel, int frame) { return channel == 0 ? saw (0, frame) : 0.3f - 0.7f * saw (0, frame + 17); };
+
+    for (const auto numChannels : { 1, 2 })
+        for (const auto looping : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << numChannels << " channels, looping " << looping);
+            LoadedPlayer frames (testsupport::tinyFlac (48000.0, numChannels, 300, stereoSaw), Playback::flacFile, 44100.0);
+            LoadedPlayer blocks (testsupport::tinyFlac (48000.0, numChannels, 300, stereoSaw), Playback::flacFile, 44100.0);
+            frames.player->looping = blocks.player->looping = looping;
+
+            juce::Random random (5);
+            std::vector<float> left (64), right (64);
+            for (int length = 1, n = 0; n < 3000; n += length, length = (length + 6) % 64 + 1)
+            {
+                const auto gainTarget = n > 1000 && n < 1100 ? 0.0f : 1.0f;
+                frames.player->gain.setTarget (gainTarget);
+                blocks.player->gain.setTarget (gainTarget);
+
+                for (int i = 0; i < length; ++i)
+                {
+                    left[(size_t) i] = random.nextFloat() - 0.5f;
+                    right[(size_t) i] = random.nextFloat() - 0.5f;
+                }
+                auto expectedLeft = left, expectedRight = right;
+
+                blocks.player->addToBlock (left.data(), right.data(), length);
+                for (int i = 0; i < length; ++i)
+                    frames.player->addFrame (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+
+                for (int i = 0; i < length; ++i)
+                    ASSERT_TRUE (std::memcmp (&left[(size_t) i], &expectedLeft[(size_t) i], sizeof (float)) == 0
+                                 && std::memcmp (&right[(size_t) i], &expectedRight[(size_t) i], sizeof (float)) == 0)
+                        << "frame " << n + i;
+
+                ASSERT_EQ (blocks.player->position, frames.player->position);
+            }
+        }
+}
