@@ -299,11 +299,13 @@ void WireEcho::nextRunControls (int frames, bool levelAfterTap) noexcept
     // Settled, every further frame gets the same levels and delay time; only the read position
     // moves on with the write index.
     const auto delaySamples = std::min (sampleRate * delayTime, longestDelaySamples);
-    auto settled = runControls[i];
+    // The record is copied first and its read position then written in place: setting it in the
+    // copy would read the copy back wider than it was just written, which stalls every frame.
+    const auto settled = runControls[i];
     for (++i; i < frames; ++i)
     {
-        settled.readPosition = readPosition;
         runControls[i] = settled;
+        runControls[i].readPosition = readPosition;
         readPosition = delayBuffer.positionBehindWriteIndexIn (i + 1, delaySamples);
     }
 }
