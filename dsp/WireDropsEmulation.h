@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "dsp/EffectProcessor.h"
 #include "dsp/Lfo.h"
 #include "dsp/ValueSmoother.h"
@@ -27,6 +29,27 @@ public:
         right = right * dropGain + right * steadyGain;
     }
 
+    /** While the speed holds, the LFO's values of a stretch come first and the gains follow
+        with the ramps' state in registers, which gives the same floats as frame by frame. */
+    void processBlock (float* left, float* right, int numSamples) override
+    {
+        if (speed.isSmoothing())
+        {
+            FrameEffect::processBlock (left, right, numSamples);
+            return;
+        }
+
+        constexpr int stretch = 64;
+        float targets[stretch];
+
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const auto length = std::min (stretch, numSamples - start);
+            lfo.getNextRandomValues (targets, length);
+            applyDrops (left + start, right + start, targets, length);
+        }
+    }
+
     /** The depth of the drops: the steady gain becomes 1 - amount and the LFO adds up to amount. */
     void setAmount (float amount) noexcept;
 
@@ -43,4 +66,22 @@ public:
 
 private:
     static constexpr float baseRateHz = 73.0f;
+
+    void applyDrops (float* left, float* right, const float* targets, int numSamples) noexcept
+    {
+        auto runFollow = follow;
+        auto runLevel = level;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            runFollow.setTarget (targets[i]);
+            const auto steadyGain = runLevel.next();
+            const auto dropGain = runFollow.next();
+            left[i] = left[i] * dropGain + left[i] * steadyGain;
+            right[i] = right[i] * dropGain + right[i] * steadyGain;
+        }
+
+        follow = runFollow;
+        level = runLevel;
+    }
 };

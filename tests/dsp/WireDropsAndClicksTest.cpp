@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dsp/WireClicksGenerator.h"
@@ -102,6 +103,44 @@ TEST (WireDrops, StoppedTransportFreezesTheDrops)
     const auto gains = dropGains (drops, 44100);
     const auto [lowest, highest] = std::minmax_element (gains.begin(), gains.end());
     EXPECT_LT (*highest - *lowest, 1.0e-3f);
+}
+
+TEST (WireDrops, BlocksGiveTheFrameByFrameFloats)
+{
+    // Through the first ramps, a change of amount, a speed ramp and a refill of the LFO's table,
+    // blocks of every length must give the very same floats as one frame at a time.
+    WireDropsEmulation frames, blocks;
+    prepareDrops (frames, 1.5f, 0.7f);
+    prepareDrops (blocks, 1.5f, 0.7f);
+
+    juce::Random random (3);
+    std::vector<float> left (700), right (700);
+    for (int length = 1, n = 0; n < 60000; n += length, length = (length * 7 + 3) % 700 + 1)
+    {
+        for (auto* drops : { &frames, &blocks })
+        {
+            if (n > 20000)
+                drops->setAmount (0.4f);
+            if (n > 30000)
+                drops->setSpeed (1.0f);
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            left[(size_t) i] = random.nextFloat() - 0.5f;
+            right[(size_t) i] = random.nextFloat() - 0.5f;
+        }
+        auto expectedLeft = left, expectedRight = right;
+
+        blocks.processBlock (left.data(), right.data(), length);
+        for (int i = 0; i < length; ++i)
+            frames.process (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+
+        for (int i = 0; i < length; ++i)
+            ASSERT_TRUE (std::memcmp (&left[(size_t) i], &expectedLeft[(size_t) i], sizeof (float)) == 0
+                         && std::memcmp (&right[(size_t) i], &expectedRight[(size_t) i], sizeof (float)) == 0)
+                << "frame " << n + i;
+    }
 }
 
 TEST (WireClicks, FixedNoiseClicksAboutFortyTimesASecondWhileRecording)
