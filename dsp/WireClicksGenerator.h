@@ -34,6 +34,19 @@ public:
         band.processSample (click, 0);
     }
 
+    /** With the settings and the band filter settled, the noise, the clicks and the filter run
+        with their state in registers, which gives the same floats as frame by frame. */
+    void processBlock (float* left, float* right, int numSamples) override
+    {
+        if (band.isRamping() || amount.isSmoothing() || threshold.isSmoothing())
+        {
+            FrameEffect::processBlock (left, right, numSamples);
+            return;
+        }
+
+        processSettledBlock (left, right, numSamples);
+    }
+
     void setAmount (float newAmount) noexcept { amount.setTarget (newAmount); }
 
     /** Near 2 the noise (within [-2, 2)) rarely exceeds it; at 2 it never does. */
@@ -60,6 +73,39 @@ private:
     {
         return bits < 0x80000000u ? static_cast<int32_t> (bits)
                                   : static_cast<int32_t> (bits - 0x80000000u) - 2147483647 - 1;
+    }
+
+    void processSettledBlock (float* left, float* right, int numSamples) noexcept
+    {
+        const auto clickThreshold = threshold.target;
+        const auto clickAmount = amount.target;
+        const auto b0 = band.b0[0], b1 = band.b1[0], b2 = band.b2[0], a1 = band.a1[0], a2 = band.a2[0];
+        auto z1 = band.z1[0], z2 = band.z2[0];
+        auto a = noiseA, b = noiseB;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto noise = 2.0f * noiseScale * static_cast<float> (asSigned (b));
+            a ^= b;
+            b = a + b;
+
+            auto click = noise > clickThreshold ? noise : 0.0f;
+            click *= clickAmount;
+
+            const auto replaces = std::abs (left[i] + right[i]) > liveSignalThreshold && click != 0.0f;
+            const auto x = static_cast<double> (replaces ? 3.0f * click : click);
+            const auto y = b0 * x + z1;
+            z1 = b1 * x + z2 - a1 * y;
+            z2 = b2 * x - a2 * y;
+
+            if (replaces)
+                left[i] = right[i] = static_cast<float> (y);
+        }
+
+        band.z1[0] = z1;
+        band.z2[0] = z2;
+        noiseA = a;
+        noiseB = b;
     }
 
     float nextNoise() noexcept

@@ -172,3 +172,49 @@ TEST (WireClicks, NoClicksWhenStoppedOrOnSilence)
             << "threshold " << c.threshold << ", input " << c.input;
     }
 }
+
+TEST (WireClicks, BlocksGiveTheFrameByFrameFloats)
+{
+    // Clicks on a live signal and on stretches of silence, through a change of amount and of
+    // threshold: blocks of every length must give the very same floats as one frame at a time.
+    WireClicksGenerator frames, blocks;
+    prepareClicks (frames, 0.8f, 1.9f);
+    prepareClicks (blocks, 0.8f, 1.9f);
+
+    juce::Random random (4);
+    std::vector<float> left (700), right (700);
+    int clicksHeard = 0;
+    for (int length = 1, n = 0; n < 60000; n += length, length = (length * 7 + 3) % 700 + 1)
+    {
+        for (auto* clicks : { &frames, &blocks })
+        {
+            if (n > 20000)
+                clicks->setAmount (0.3f);
+            if (n > 40000)
+                clicks->setThreshold (1.5f);
+        }
+
+        const auto silent = (n / 5000) % 3 == 2;
+        for (int i = 0; i < length; ++i)
+        {
+            left[(size_t) i] = silent ? 0.0f : random.nextFloat() - 0.5f;
+            right[(size_t) i] = silent ? 0.0f : random.nextFloat() - 0.5f;
+        }
+        auto expectedLeft = left, expectedRight = right;
+
+        blocks.processBlock (left.data(), right.data(), length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto input = expectedLeft[(size_t) i];
+            frames.process (expectedLeft[(size_t) i], expectedRight[(size_t) i]);
+            clicksHeard += expectedLeft[(size_t) i] != input ? 1 : 0;
+        }
+
+        for (int i = 0; i < length; ++i)
+            ASSERT_TRUE (std::memcmp (&left[(size_t) i], &expectedLeft[(size_t) i], sizeof (float)) == 0
+                         && std::memcmp (&right[(size_t) i], &expectedRight[(size_t) i], sizeof (float)) == 0)
+                << "frame " << n + i;
+    }
+
+    EXPECT_GT (clicksHeard, 20);
+}
