@@ -75,8 +75,9 @@ void OndrelProcessor::applyAmplitudeModulation (float* left, float* right, int n
     for (int start = 0; start < numSamples; start += stretch)
     {
         const auto length = std::min (stretch, numSamples - start);
+        modulationLfo.getNextValues (gains, length);
         for (int i = 0; i < length; ++i)
-            gains[i] = 0.5f * (1.0f + modulationLfo.getNextValue());
+            gains[i] = 0.5f * (1.0f + gains[i]);
 
         auto* stretchLeft = left + start;
         auto* stretchRight = right + start;

@@ -58,6 +58,37 @@ struct Lfo
         return output * level.next();
     }
 
+    /** getNextValue for each of numValues frames in turn, with the phase, the one-pole and the
+        level in registers, so a run costs no store and reload of them from frame to frame. */
+    void getNextValues (float* values, int numValues) noexcept
+    {
+        auto runPhase = phase;
+        auto runSmoothed = smoothed;
+        auto runLevel = level;
+        auto runOutput = output;
+        const auto a = smoothingA;
+        const auto b = smoothingB;
+        const auto step = increment;
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            const auto position = wrapIntoTable (runPhase);
+            const auto index = static_cast<int> (position);
+            const auto fraction = position - static_cast<float> (index);
+            runPhase = position + step;
+
+            const auto value = (1.0f - fraction) * sineTable[index] + fraction * sineTable[index + 1];
+            runSmoothed = b * runSmoothed + a * value;
+            runOutput = static_cast<float> (runSmoothed);
+            values[i] = runOutput * runLevel.next();
+        }
+
+        phase = runPhase;
+        smoothed = runSmoothed;
+        level = runLevel;
+        output = runOutput;
+    }
+
     /** Random steps, within [0, level). */
     float getNextRandomValue() noexcept
     {

@@ -170,3 +170,33 @@ TEST (Lfo, RunOfRandomValuesIsTheValueByValueSequence)
         }
     }
 }
+
+TEST (Lfo, RunOfSineValuesIsTheValueByValueSequence)
+{
+    // Runs of every length with the level ramping, at a low rate and one far above the sample
+    // rate: every value and the state after must be the very same.
+    for (const auto rateHz : { 27.3f, 100000.0f })
+    {
+        SCOPED_TRACE (rateHz);
+        auto single = makeLfo (rateHz, 0.2f);
+        auto run = makeLfo (rateHz, 0.2f);
+        single.level.setTarget (0.9f);
+        run.level.setTarget (0.9f);
+
+        std::vector<float> values (64);
+        for (int length = 1, n = 0; n < 30000; n += length, length = (length + 6) % 64 + 1)
+        {
+            run.getNextValues (values.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const auto expected = single.getNextValue();
+                ASSERT_EQ (std::memcmp (&values[(size_t) i], &expected, sizeof (float)), 0) << "value " << n + i;
+            }
+
+            ASSERT_EQ (run.phase, single.phase);
+            ASSERT_EQ (run.smoothed, single.smoothed);
+            ASSERT_EQ (run.output, single.output);
+            ASSERT_EQ (run.level.current, single.level.current);
+        }
+    }
+}
