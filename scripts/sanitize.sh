@@ -11,9 +11,11 @@ cd "$(dirname "$0")/.."
 kind="${1:?usage: sanitize.sh thread|address [gtest filter [test set]]}"
 filter="${2:-*}"
 test_set="${3:-all}"
+# Each kind takes its displays from a range of its own, so runs side by side (as in CI) never
+# start two servers on one free number at once.
 case "$kind" in
-    thread)  build_dir=build-tsan ;;
-    address) build_dir=build-asan ;;
+    thread)  build_dir=build-tsan; first_display=150 ;;
+    address) build_dir=build-asan; first_display=120 ;;
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
 esac
 
@@ -28,7 +30,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Every pattern of the filter must match a test of this tree: a suite renamed, or built from a
 # file the test set leaves out, fails the run instead of dropping out of it.
-tests="$(xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_list_tests | awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}')"
+tests="$(xvfb-run -a -n "$first_display" "$build_dir/tests/ondrel-tests" --gtest_list_tests | awk '/^[^ ]/ {suite = $1} /^  / {print suite $1}')"
 IFS=: read -ra patterns <<<"${filter%%-*}"
 for pattern in "${patterns[@]}"; do
     matched=0
@@ -53,7 +55,7 @@ shards="$(nproc)"
 pids=()
 for ((shard = 0; shard < shards; ++shard)); do
     GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-        xvfb-run -a "$build_dir/tests/ondrel-tests" --gtest_brief=1 \
+        xvfb-run -a -n "$first_display" "$build_dir/tests/ondrel-tests" --gtest_brief=1 \
             --gtest_filter="$filter-RenderTool*:GoldenRender*" &
     pids+=("$!")
     sleep 1 # xvfb-run -a picks a free display; started together, two could pick the same one
