@@ -277,6 +277,13 @@ TEST (GoldenRender, WithReferencePrecisionTheChainGivesItsReferencesBitForBit)
     if (regenerating())
         GTEST_SKIP() << "the references are being made";
 
+#if ! defined(__GLIBC__)
+    // The chain calls the C library's tanh and exp, whose last bit differs between libraries;
+    // the references come from glibc. Elsewhere the comparison within the bound above holds.
+    GTEST_SKIP() << "the references were rendered with glibc's maths, which rounds tanh and exp "
+                    "differently in the last bit from this C library";
+#endif
+
     renderEverySetting (true, false, [] (const Setting&, int, const Comparison& result)
     {
         EXPECT_EQ (result.differing, 0) << "first worst at sample " << result.worstIndex << ", by " << result.worst;
