@@ -174,6 +174,24 @@ private:
         }
     }
 
+#if ONDREL_STEREO_VECTORS
+    /** selectOutput for a mode fixed at compile time, with the coefficients in registers. */
+    template <int mode>
+    static StereoFloat outputFor (StereoFloat x, StereoFloat lp, StereoFloat bp, StereoFloat hp,
+                                  StereoFloat twoR, StereoFloat gainUsed) noexcept
+    {
+        if constexpr (mode == lowPass)      return lp;
+        if constexpr (mode == bandPass)     return bp;
+        if constexpr (mode == highPass)     return hp;
+        if constexpr (mode == unitBandPass) return twoR * bp;
+        if constexpr (mode == bandBoost)    return x + gainUsed * twoR * bp;
+        if constexpr (mode == notch)        return x - twoR * bp;
+        if constexpr (mode == allPass)      return x - 2.0f * twoR * bp;
+        if constexpr (mode == peak)         return lp - hp;
+        return StereoFloat {};
+    }
+#endif
+
     float limitCutoff (float hz) const noexcept
     {
         // Written so that a NaN request lands on the 1 Hz floor instead of in the filter.
@@ -233,15 +251,7 @@ struct StateVariableFilter::Steady
         const auto lp = g * bp + s2;
         s2 = g * bp + lp;
 
-        if constexpr (mode == lowPass)      return lp;
-        if constexpr (mode == bandPass)     return bp;
-        if constexpr (mode == highPass)     return hp;
-        if constexpr (mode == unitBandPass) return twoR * bp;
-        if constexpr (mode == bandBoost)    return x + gainUsed * twoR * bp;
-        if constexpr (mode == notch)        return x - twoR * bp;
-        if constexpr (mode == allPass)      return x - 2.0f * twoR * bp;
-        if constexpr (mode == peak)         return lp - hp;
-        return StereoFloat {};
+        return outputFor<mode> (x, lp, bp, hp, twoR, gainUsed);
     }
 
     void finish (StateVariableFilter& filter) const noexcept
@@ -299,8 +309,8 @@ struct StateVariableFilter::SteadyPair
         const auto lp = g * bp + s2;
         s2 = g * bp + lp;
 
-        firstOutput = select<firstMode> (x, lp, bp, hp);
-        return joinFirstAndSecond (firstOutput, select<secondMode> (x, lp, bp, hp));
+        firstOutput = outputFor<firstMode> (x, lp, bp, hp, twoR, gainUsed);
+        return joinFirstAndSecond (firstOutput, outputFor<secondMode> (x, lp, bp, hp, twoR, gainUsed));
     }
 
     /** process() for the filters whose lanes are set in `active`; the others keep their state
@@ -330,19 +340,6 @@ struct StateVariableFilter::SteadyPair
 private:
     static StereoFloat lanesOf (float first, float second) noexcept { return StereoFloat { first, first, second, second }; }
 
-    template <int mode>
-    StereoFloat select (StereoFloat x, StereoFloat lp, StereoFloat bp, StereoFloat hp) const noexcept
-    {
-        if constexpr (mode == lowPass)      return lp;
-        if constexpr (mode == bandPass)     return bp;
-        if constexpr (mode == highPass)     return hp;
-        if constexpr (mode == unitBandPass) return twoR * bp;
-        if constexpr (mode == bandBoost)    return x + gainUsed * twoR * bp;
-        if constexpr (mode == notch)        return x - twoR * bp;
-        if constexpr (mode == allPass)      return x - 2.0f * twoR * bp;
-        if constexpr (mode == peak)         return lp - hp;
-        return StereoFloat {};
-    }
 
     StereoFloat g, feedbackGain, denominator, twoR, gainUsed, s1, s2;
 };

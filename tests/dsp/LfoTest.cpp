@@ -141,11 +141,12 @@ TEST (Lfo, RateHasAFloor)
     EXPECT_EQ (lfo.rate, 0.01f);
 }
 
-TEST (Lfo, RunOfRandomValuesIsTheValueByValueSequence)
+/** Runs of every length, across many refills and with the level ramping, at each rate: every
+    value and the state after must be what value-by-value calls give. */
+static void expectRunsMatchSingleValues (std::initializer_list<float> ratesHz, void (Lfo::*nextValues) (float*, int),
+                                  float (Lfo::*nextValue)())
 {
-    // Runs of every length, across many refills of the table, with the level ramping and with a
-    // rate far above the sample rate: every value and the state after must be the very same.
-    for (const auto rateHz : { 400.0f, 100000.0f })
+    for (const auto rateHz : ratesHz)
     {
         SCOPED_TRACE (rateHz);
         auto single = makeLfo (rateHz, 0.2f);
@@ -156,10 +157,10 @@ TEST (Lfo, RunOfRandomValuesIsTheValueByValueSequence)
         std::vector<float> values (64);
         for (int length = 1, n = 0; n < 30000; n += length, length = (length + 6) % 64 + 1)
         {
-            run.getNextRandomValues (values.data(), length);
+            (run.*nextValues) (values.data(), length);
             for (int i = 0; i < length; ++i)
             {
-                const auto expected = single.getNextRandomValue();
+                const auto expected = (single.*nextValue)();
                 ASSERT_EQ (std::memcmp (&values[(size_t) i], &expected, sizeof (float)), 0) << "value " << n + i;
             }
 
@@ -171,32 +172,13 @@ TEST (Lfo, RunOfRandomValuesIsTheValueByValueSequence)
     }
 }
 
+TEST (Lfo, RunOfRandomValuesIsTheValueByValueSequence)
+{
+    // A rate far above the sample rate refills the table on almost every value.
+    expectRunsMatchSingleValues ({ 400.0f, 100000.0f }, &Lfo::getNextRandomValues, &Lfo::getNextRandomValue);
+}
+
 TEST (Lfo, RunOfSineValuesIsTheValueByValueSequence)
 {
-    // Runs of every length with the level ramping, at a low rate and one far above the sample
-    // rate: every value and the state after must be the very same.
-    for (const auto rateHz : { 27.3f, 100000.0f })
-    {
-        SCOPED_TRACE (rateHz);
-        auto single = makeLfo (rateHz, 0.2f);
-        auto run = makeLfo (rateHz, 0.2f);
-        single.level.setTarget (0.9f);
-        run.level.setTarget (0.9f);
-
-        std::vector<float> values (64);
-        for (int length = 1, n = 0; n < 30000; n += length, length = (length + 6) % 64 + 1)
-        {
-            run.getNextValues (values.data(), length);
-            for (int i = 0; i < length; ++i)
-            {
-                const auto expected = single.getNextValue();
-                ASSERT_EQ (std::memcmp (&values[(size_t) i], &expected, sizeof (float)), 0) << "value " << n + i;
-            }
-
-            ASSERT_EQ (run.phase, single.phase);
-            ASSERT_EQ (run.smoothed, single.smoothed);
-            ASSERT_EQ (run.output, single.output);
-            ASSERT_EQ (run.level.current, single.level.current);
-        }
-    }
+    expectRunsMatchSingleValues ({ 27.3f, 100000.0f }, &Lfo::getNextValues, &Lfo::getNextValue);
 }
