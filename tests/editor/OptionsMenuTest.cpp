@@ -680,7 +680,9 @@ TEST_F (OptionsMenu, OversamplingSwitchedWhileAudioRuns)
 
     constexpr int blocksPerPhase = 120;
     const char* const factors[] = { "4x", "Off", "16x", "2x" };
-    AudioThread audio (processor, blocksPerPhase * 30);
+    // Room for far more blocks than the switches need: on a loaded machine the menu's steps
+    // take long while the audio thread keeps going, and it must not run out mid-switch.
+    AudioThread audio (processor, blocksPerPhase * 120);
     audio.start();
 
     auto waitForBlocks = [&] (int count)
