@@ -2,7 +2,7 @@
 
 #include "core/OndrelProcessor.h"
 
-#include "OndrelBinaryData.h"
+#include "OndrelAudioData.h"
 
 void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize)
 {
@@ -81,9 +81,9 @@ void OndrelProcessor::renderImpulseResponsesIfNeeded (bool hostGaveValidFormat)
 
     renderedSampleRate = sampleRate;
     renderedBlockSize = blockSize;
-    speakerResponse.loadImpulseResponse (OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize,
+    speakerResponse.loadImpulseResponse (OndrelAudioData::speaker_response_wav, (size_t) OndrelAudioData::speaker_response_wavSize,
                                          sampleRate, blockSize, 0.26f);
-    micResponse.loadImpulseResponse (OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize,
+    micResponse.loadImpulseResponse (OndrelAudioData::mic_response_wav, (size_t) OndrelAudioData::mic_response_wavSize,
                                      sampleRate, blockSize, 0.57f);
 }
 

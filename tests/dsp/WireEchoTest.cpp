@@ -9,6 +9,7 @@
 
 #include "dsp/LoopLibrary.h"
 #include "dsp/WireEcho.h"
+#include "support/SwitchSmoother.h"
 
 namespace
 {
@@ -73,15 +74,9 @@ int loudestIn (const std::vector<float>& signal, int from, int to)
                                                                   [] (float a, float b) { return std::abs (a) < std::abs (b); }));
 }
 
-struct EchoSwitch
+struct EchoSwitch : testsupport::SwitchSmoother
 {
-    explicit EchoSwitch (bool on)
-    {
-        parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.resetSmoothers (sampleRate);
-    }
-
-    kestrin::KestrinParameterBool parameter { juce::ParameterID { "EchoBypass", 1 }, true, nullptr, { "off", "on" } };
+    explicit EchoSwitch (bool on) : SwitchSmoother (on, sampleRate) {}
 };
 } // namespace
 
@@ -218,7 +213,7 @@ TEST (WireEcho, SettledOffIsBitExactAndWaits)
     }
     const auto inputLeft = left, inputRight = right;
 
-    echo->processBlock (left.data(), right.data(), (int) left.size(), echoSwitch.parameter);
+    echo->processBlock (left.data(), right.data(), (int) left.size(), echoSwitch.value);
 
     EXPECT_EQ (left, inputLeft);
     EXPECT_EQ (right, inputRight);
@@ -301,7 +296,7 @@ TEST (WireEcho, SurvivesRateChangesAndOddBlockSizes)
                 left[(size_t) i] = random.nextFloat() - 0.5f;
                 right[(size_t) i] = random.nextFloat() - 0.5f;
             }
-            echo->processBlock (left.data(), right.data(), blockSize, echoSwitch.parameter);
+            echo->processBlock (left.data(), right.data(), blockSize, echoSwitch.value);
 
             for (int i = 0; i < blockSize; ++i)
                 ASSERT_TRUE (std::isfinite (left[(size_t) i]) && std::abs (left[(size_t) i]) <= 10.0f)
@@ -421,7 +416,7 @@ TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
                     end = frame;
 
             changeSettings (*echoes[1], start);
-            echoes[1]->processBlock (left.data() + start, right.data() + start, end - start, echoSwitch.parameter);
+            echoes[1]->processBlock (left.data() + start, right.data() + start, end - start, echoSwitch.value);
             start = end;
         }
 
