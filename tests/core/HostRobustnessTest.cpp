@@ -123,7 +123,8 @@ TEST (HostRobustness, SampleRatesAndRepeatedPrepares)
 TEST (HostRobustness, OversamplingAtEveryFactorSoundsTheSameLater)
 {
     // With no wander and no noise a quiet tone comes out of the wire path at every factor at the
-    // level of the plain path, later by the latency the host is told.
+    // level of the plain path, later by the latency the host is told (to within the sample that
+    // rounding the filters' latency leaves).
     constexpr double tone = 997.0, rate = 44100.0;
     const auto render = [] (int factor, int& latency)
     {
@@ -175,7 +176,8 @@ TEST (HostRobustness, OversamplingAtEveryFactorSoundsTheSameLater)
         for (int lag = 1; lag < latency + (int) (periodSamples / 2); ++lag)
             if (correlation (lag) > correlation (bestLag))
                 bestLag = lag;
-        EXPECT_NEAR (bestLag, latency, 1);
+        EXPECT_GE (bestLag, latency);
+        EXPECT_LE (bestLag, latency + 1);
 
         const auto levelChange = toneLevelDb (output, 0, tone, rate, 4096, 4096) - toneLevelDb (plain, 0, tone, rate, 4096, 4096);
         EXPECT_NEAR (levelChange, 0.0, 0.25);

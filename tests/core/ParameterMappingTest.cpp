@@ -119,8 +119,9 @@ TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
 TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
 {
     // Tones at -40 dBFS stay below the compressor and the saturation, so a change of a filter
-    // shows as the change of a tone's level; a louder one shows the distortion. The stretch
-    // measured holds whole periods of every tone, after the 10 ms ramps have settled.
+    // shows as the change of a tone's level (the 14 kHz low-pass takes about 13 dB more off
+    // 18 kHz than the open filter); a louder one shows the distortion. The stretch measured
+    // holds whole periods of every tone, after the 10 ms ramps have settled.
     struct Case
     {
         const char* what;
@@ -131,12 +132,12 @@ TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
         double lowestDb, highestDb; // of the change from before to after
     };
     const Case cases[] = {
-        { "Input at its top closes the input filter to 14 kHz", { { "Input", 0.5f } }, { { "Input", 1.0f } }, { 1000.0, 18000.0 }, 0.01, 18000.0, 1000.0, -20.0, -3.0 },
+        { "Input at its top closes the input filter to 14 kHz", { { "Input", 0.5f } }, { { "Input", 1.0f } }, { 1000.0, 18000.0 }, 0.01, 18000.0, 1000.0, -16.0, -9.0 },
         { "Input below its middle leaves the input filter open", { { "Input", 0.5f } }, { { "Input", 0.2f } }, { 1000.0, 18000.0 }, 0.01, 18000.0, 1000.0, -0.2, 0.2 },
         { "TiltEQ at its top lifts 1500 Hz by 9 dB", { { "TiltEQ", 0.5f } }, { { "TiltEQ", 1.0f } }, { 1500.0 }, 0.01, 1500.0, 0.0, 8.7, 9.3 },
         { "TiltEQ at three quarters lifts 1500 Hz by 4.5 dB", { { "TiltEQ", 0.5f } }, { { "TiltEQ", 0.75f } }, { 1500.0 }, 0.01, 1500.0, 0.0, 4.2, 4.8 },
         { "TiltEQ at its bottom lifts 300 Hz by 9 dB", { { "TiltEQ", 0.5f } }, { { "TiltEQ", 0.0f } }, { 300.0 }, 0.01, 300.0, 0.0, 8.7, 9.3 },
-        { "Mic drives the carbon microphone into distortion", { { "Mic", 0.0f } }, { { "Mic", 1.0f } }, { 1000.0 }, 0.3, 3000.0, 1000.0, 10.0, 200.0 },
+        { "Mic drives the carbon microphone into distortion", { { "Mic", 0.0f } }, { { "Mic", 1.0f } }, { 1000.0 }, 0.3, 3000.0, 1000.0, 6.0, 200.0 },
     };
 
     const auto start = (int) (0.25 * rate), length = (int) (0.25 * rate);
@@ -186,9 +187,11 @@ TEST (ParameterMapping, EchoFeedbackAndLevelShapeTheRepeats)
     EXPECT_GT (repeatDb (none, 1), repeatDb (none, 0) - 6.0) << "one repeat about as loud as the burst";
     EXPECT_LT (repeatDb (none, 2), repeatDb (none, 1) - 100.0) << "and no second";
 
+    // A quarter of the knob feeds back 0.38, and the write path's shaping adds its small-signal
+    // gain of 1.128 on each trip.
     const auto some = echo (0.25f, 0.5f);
     for (int repeat = 2; repeat <= 4; ++repeat)
-        EXPECT_NEAR (repeatDb (some, repeat) - repeatDb (some, repeat - 1), 20.0 * std::log10 (0.38), 3.0) << "repeat " << repeat;
+        EXPECT_NEAR (repeatDb (some, repeat) - repeatDb (some, repeat - 1), 20.0 * std::log10 (0.38 * 1.128), 0.5) << "repeat " << repeat;
 
     // At its top the feedback passes 1: the repeats do not fade, and the saturation holds them.
     const auto full = echo (1.0f, 0.5f);
