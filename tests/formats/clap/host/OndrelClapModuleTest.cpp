@@ -509,15 +509,21 @@ TEST_F (OndrelClap, OversamplingChangeWhileActiveRestartsForTheNewLatency)
     ASSERT_EQ (plugin->process (&audio, audio, 0, 512), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (plugin->latencySamples(), 0u);
 
-    // Active: the latency may only change through a restart.
+    // Active: the latency may only change through a restart. Until then the plug-in runs and
+    // reports the factor it was activated with; a state saved meanwhile holds the new one.
     StreamIn toFourTimes (oversampled, 1);
     ASSERT_TRUE (plugin->loadState (toFourTimes));
     host.idle (plugin->get());
     EXPECT_GE (host.restartRequests, 1);
     EXPECT_EQ (host.latencyChanges, 0);
+    EXPECT_EQ (plugin->latencySamples(), 0u);
+    ASSERT_EQ (plugin->process (&audio, audio, 0, 512), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (plugin->latencySamples(), 0u);
+    EXPECT_NE (xmlTextOf (plugin->saveState()).find ("Oversample=\"4\""), std::string::npos);
 
     // The host restarts the plug-in and reads the new latency.
     plugin->deactivate();
+    EXPECT_EQ (plugin->latencySamples(), 0u);
     ASSERT_TRUE (plugin->activate (48000.0, 1, 512));
     const auto latency = plugin->latencySamples();
     EXPECT_GT (latency, 10u);
