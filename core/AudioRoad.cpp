@@ -197,7 +197,8 @@ void OndrelProcessor::fadeOutWhileProcessing()
 //==============================================================================
 void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBuffer (buffer, false);
+    // A host that knows our bypass parameter switches it and goes on calling here.
+    processHostBuffer (buffer, hostBypass->get());
 }
 
 void OndrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -53,7 +53,10 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+    /** The host's own bypass, which a host shows as its bypass button. It has a name of its own:
+        the product's "Bypass" switch means the opposite ("on" runs the effect). It is no product
+        parameter, so the state element, the presets and the parameter table leave it out. */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return hostBypass.get(); }
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -246,6 +249,8 @@ private:
     void passBypassedInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     bool hostBypassed = false; // audio thread only: whether the host's last call was its bypass
+    const std::unique_ptr<juce::AudioParameterBool> hostBypass =
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "HostBypass", 1 }, "Host Bypass", false);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };
