@@ -18,7 +18,8 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     // The host is not processing now: the switch below needs no fade.
     lastBlockEndMs = 0;
     switchFade.prepare (sampleRate);
-    setOversampling (oversamplingFactor);
+    // A factor chosen while the host held latency changes applies here.
+    applyOversampling();
     updateParameters();
     reset();
     parametersChanged = false;
@@ -117,6 +118,24 @@ void OndrelProcessor::ensureWorkBuffers (int numSamples)
 
 void OndrelProcessor::setOversampling (int factor)
 {
+    if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
+        factor = 1;
+    oversamplingFactor = factor;
+
+    if (! latencyChangesHeld)
+    {
+        applyOversampling();
+        return;
+    }
+
+    // The host compensates the running latency until it restarts us; it hears that a restart
+    // is due through the state change.
+    if (isLatencyChangeWaiting())
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void OndrelProcessor::applyOversampling()
+{
     // Inside a state load the loader keeps processing suspended until its last step.
     const bool wasSuspended = isSuspended();
     // The switch restarts the wire path; while the host plays, it happens in a faded-out gap.
@@ -124,9 +143,8 @@ void OndrelProcessor::setOversampling (int factor)
         fadeOutWhileProcessing();
     suspendProcessing (true);
 
-    if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
-        factor = 1;
-    oversamplingFactor = factor;
+    const int factor = oversamplingFactor;
+    runningOversamplingFactor = factor;
 
     if (factor == 1)
     {
@@ -179,7 +197,8 @@ void OndrelProcessor::fadeOutWhileProcessing()
 //==============================================================================
 void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBuffer (buffer, false);
+    // A host that knows our bypass parameter switches it and goes on calling here.
+    processHostBuffer (buffer, hostBypass->get());
 }
 
 void OndrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

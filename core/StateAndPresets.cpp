@@ -103,6 +103,10 @@ void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto element = createStateXml();
     element.setAttribute ("Preset", getPresetName());
     element.setAttribute ("ParameterLock", getLockText());
+    // Hosts leave their bypass to the plug-in's state; written only while on, so every other
+    // state stays as it always was.
+    if (hostBypass->get())
+        element.setAttribute ("HostBypass", 1);
     copyXmlToBinary (element, destData);
 }
 
@@ -119,6 +123,9 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     setPresetName (element->getStringAttribute ("Preset"));
     setLocks (lockList, lockTextFromState);
     loadStateFromXml (element.get(), false);
+
+    if (isStateElement (*element))
+        hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
 }
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const

@@ -153,20 +153,23 @@ TEST_F (RenderToolTest, ListShowsTheParametersInOrderWithTheirDefaultTexts)
 
     const auto parameters = listParameters();
 
-    // The 28 of the product, then the bypass parameter that JUCE's VST3 wrapper adds.
+    // The 28 of the product, then the host's own bypass, under a name of its own.
     ASSERT_EQ ((int) parameters.size(), productParameters + 1);
-    juce::StringArray ids;
+    EXPECT_EQ (parameters.back().name, "Host Bypass");
+    juce::StringArray ids, names;
     for (int i = 0; i < (int) parameters.size(); ++i)
     {
         EXPECT_EQ (parameters[(size_t) i].index, i);
         EXPECT_TRUE (parameters[(size_t) i].value >= 0.0f && parameters[(size_t) i].value <= 1.0f) << i;
         ids.addIfNotAlreadyThere (parameters[(size_t) i].id);
+        names.addIfNotAlreadyThere (parameters[(size_t) i].name);
         if (i < productParameters)
         {
             EXPECT_EQ (parameters[(size_t) i].name, expectedNames[i]) << "at index " << i;
         }
     }
     EXPECT_EQ (ids.size(), (int) parameters.size()) << "parameter IDs must be distinct";
+    EXPECT_EQ (names.size(), (int) parameters.size()) << "a host lists no two parameters under one name";
 
     const struct
     {
