@@ -3,13 +3,14 @@
 # the VST3 plug-in, the test program and the render tool, in build-windows. This build covers
 # the Windows code paths in CI; it is not the release toolchain.
 # Usage: bash scripts/windows.sh [build folder]   (default: build-windows)
+# ONDREL_BUILD_JOBS (default: all cores) sets how many compile jobs and test processes run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh windows
 
 build_dir="${1:-build-windows}"
-jobs="$(nproc)"
+jobs="${ONDREL_BUILD_JOBS:-$(nproc)}"
 
 # The static Windows libraries, built once from Debian's sources and cached outside the repository.
 prefix="$(bash scripts/windows-libraries.sh | tail -1)"

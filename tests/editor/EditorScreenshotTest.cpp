@@ -150,7 +150,7 @@ TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
     // Menus open inside the plug-in window, as a child of it.
     const auto childrenBefore = w.getNumChildComponents();
     w.presetBox.mouseDown (press);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.getNumChildComponents() > childrenBefore; }, 2000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.getNumChildComponents() > childrenBefore; }));
     testsupport::runMessageLoopFor (400);
     ASSERT_GT (w.getNumChildComponents(), childrenBefore) << "the menu is still open";
 

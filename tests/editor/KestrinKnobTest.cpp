@@ -348,7 +348,7 @@ TEST (KestrinKnob, ContextMenuAndLocks)
     ASSERT_NE (k.knob.editValueBubble, nullptr);
     EXPECT_TRUE (k.knob.editValueBubble->isVisible());
 
-    testsupport::runMessageLoopUntil ([&] { return k.messages.received.size() >= 4; }, 2000);
+    testsupport::runMessageLoopUntil ([&] { return k.messages.received.size() >= 4; });
     EXPECT_EQ (k.messages.received, juce::StringArray ({ "LockParameterUpdate", "LockParameterUpdate", "LockParameterAll", "unLockParameterAll" }));
 }
 

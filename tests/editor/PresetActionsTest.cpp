@@ -257,7 +257,7 @@ TEST (PresetActions, DeleteMovesTheConfirmedFileToTheTrash)
     EXPECT_TRUE (dialogs.messages.isEmpty());
     EXPECT_EQ (w.presetBox.getCurrentEntry(), -1);
 
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.presetBox.getEntryPaths().size() == 1; }, 3000))
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.presetBox.getEntryPaths().size() == 1; }))
         << "the box reads the folder again a moment later";
     w.prevPresetButton.onClick();
     EXPECT_EQ (w.presetBox.getCurrentPath(), a.getFullPathName());

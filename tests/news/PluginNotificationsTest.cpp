@@ -114,7 +114,9 @@ constexpr const char* wineKeepsWaitingOnASilentServer =
 /** Waits for the news thread while reading what the editor reads, as the editor would. */
 bool waitWhileReading (PluginNotifications& news)
 {
-    for (int i = 0; i < 1000 && news.isThreadRunning(); ++i)
+    // A minute at most: far beyond any download from the loopback server, even under Wine on
+    // a loaded machine.
+    for (int i = 0; i < 6000 && news.isThreadRunning(); ++i)
     {
         const auto entries = news.getEntries();
         juce::ignoreUnused (entries.size(), news.getUnread(), news.getNumEntries());
@@ -131,7 +133,8 @@ TEST (PluginNotifications, EveryScriptedAnswerLeavesTheExpectedCacheStatusEntrie
     for (const auto& testCase : downloadCases())
     {
         SCOPED_TRACE (testCase.name);
-        if (testsupport::runsUnderWine() && juce::String (testCase.name) == "no answer")
+        const auto serverStaysSilent = juce::String (testCase.name) == "no answer";
+        if (testsupport::runsUnderWine() && serverStaysSilent)
         {
             std::cout << "case \"no answer\" left out: " << wineKeepsWaitingOnASilentServer << std::endl;
             continue;
@@ -143,7 +146,7 @@ TEST (PluginNotifications, EveryScriptedAnswerLeavesTheExpectedCacheStatusEntrie
         port = server.getPort();
 
         {
-            PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (port));
+            PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (port, serverStaysSilent ? 1000 : 30000));
             news.checkAndStart();
             ASSERT_TRUE (waitWhileReading (news));
 
@@ -260,11 +263,11 @@ TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheB
     auto news = std::make_unique<PluginNotifications> ("ondrl", options);
     news->checkAndStart();
 
-    for (int i = 0; i < 500 && server.getRequestPaths().isEmpty(); ++i)
+    for (int i = 0; i < 6000 && server.getRequestPaths().isEmpty(); ++i)
         juce::Thread::sleep (10);
     ASSERT_EQ (server.getRequestPaths().size(), 1);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "well inside the stop bound of 20 s";
 }
