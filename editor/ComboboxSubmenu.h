@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/OpenOnDesktop.h"
 #include "core/SettingsStore.h"
 
 namespace kestrin
@@ -56,7 +57,7 @@ public:
     static juce::String entryNameOf (const juce::String& path);
 
     /** Shows a folder in the system's file browser. Replaceable, so tests open nothing. */
-    std::function<void (const juce::File&)> revealInFileBrowser = [] (const juce::File& folder) { folder.revealToUser(); };
+    std::function<void (const juce::File&)> revealInFileBrowser = [] (const juce::File& folder) { showFolderInFileBrowser (folder); };
 
     /** Shows the menu and later calls back with the chosen id (0 when dismissed).
         Replaceable, so tests can pick an item without a popup window. */
