@@ -1,8 +1,12 @@
 #include "core/Platform.h"
 
+#include <vector>
+
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
+#else
+ #include <cstdlib>
 #endif
 
 namespace platform
@@ -26,6 +30,37 @@ bool isReparsePoint (const juce::File& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 #else
     return path.isSymbolicLink();
+#endif
+}
+
+juce::String realPathKey (const juce::File& path)
+{
+#if JUCE_WINDOWS
+    // Opening with backup semantics is what lets a handle name a folder.
+    const auto handle = CreateFileW (path.getFullPathName().toWideCharPointer(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    juce::String resolved;
+    if (handle != INVALID_HANDLE_VALUE)
+    {
+        const auto length = GetFinalPathNameByHandleW (handle, nullptr, 0, FILE_NAME_NORMALIZED);
+        if (length > 0)
+        {
+            std::vector<wchar_t> buffer (length + 1, 0);
+            if (GetFinalPathNameByHandleW (handle, buffer.data(), length + 1, FILE_NAME_NORMALIZED) > 0)
+                resolved = juce::String (buffer.data());
+        }
+        CloseHandle (handle);
+    }
+    return (resolved.isNotEmpty() ? resolved : path.getFullPathName()).toLowerCase();
+#else
+    juce::String resolved;
+    if (auto* real = realpath (path.getFullPathName().toRawUTF8(), nullptr))
+    {
+        resolved = juce::String::fromUTF8 (real);
+        std::free (real);
+    }
+    return resolved.isNotEmpty() ? resolved : path.getFullPathName();
 #endif
 }
 } // namespace platform

@@ -15,4 +15,9 @@ juce::String getAllUsersDocumentsPath();
 /** True when the path is a reparse point on Windows (symbolic link or junction), or a
     symbolic link elsewhere. */
 bool isReparsePoint (const juce::File& path);
+
+/** A text that is the same for two paths exactly when they reach the same folder or file:
+    the path with every link, "." and ".." resolved (on Windows also in one letter case, as
+    the file system compares names). A path that cannot be resolved gives its own full path. */
+juce::String realPathKey (const juce::File& path);
 } // namespace platform

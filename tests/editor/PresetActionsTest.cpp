@@ -150,6 +150,26 @@ TEST (PresetActions, SaveDialogStartsAtTheCurrentFileUnlessItIsAFactoryPresetOrG
     }
 }
 
+TEST (PresetActions, TheFirstSaveOnAFreshAccountStartsInsideAnExistingUserFolder)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    const auto user = root.getChildFile (presetactions::userFolderName);
+    ASSERT_FALSE (user.exists());
+    EditorFixture fixture;
+    auto& w = fixture.window();
+    FakeDialogs dialogs;
+
+    bool userFolderExistedAtLaunch = false;
+    kestrin::desktop::launchFileChooser() = [&] (juce::FileChooser&, int, std::function<void (const juce::File&)> done) {
+        userFolderExistedAtLaunch = user.isDirectory();
+        done ({});
+    };
+    w.openSaveDialog();
+
+    EXPECT_TRUE (userFolderExistedAtLaunch) << "a dialog started at a missing folder offers its name as the file name";
+    EXPECT_EQ (w.saveDialogStartFile(), user);
+}
+
 TEST (PresetActions, ChoosingAndSteppingLoadAtOnceAndLeaveBypassAlone)
 {
     const auto root = testsupport::emptyPresetsFolder();

@@ -152,6 +152,8 @@ TEST (NotificationWindow, RowsOpenOnlyWebLinksAndShowTheHandOnlyThen)
         { "tervalo.com/x", false },
         { "https:///nohost", false },
         { "smb://server/share", false },
+        { "https://tervalo.com/$(reboot)", false },
+        { "https://tervalo.com/`reboot`", false },
     };
 
     NotificationList list;
