@@ -47,6 +47,22 @@ TEST (NewsDocument, VersionComparisonTable)
     }
 }
 
+TEST (NewsDocument, VersionsOfMorePartsThanTheBoundAreNeverNewer)
+{
+    const auto withParts = [] (size_t parts, const juce::String& last)
+    { return juce::String::repeatedString ("1.", (int) parts - 1) + last; };
+
+    EXPECT_TRUE (PluginNotifications::isNewerVersion (withParts (newsdocument::maxVersionParts, "1"), "1.2.5"));
+    EXPECT_FALSE (PluginNotifications::isNewerVersion (withParts (newsdocument::maxVersionParts + 1, "1"), "1.2.5"));
+    EXPECT_FALSE (PluginNotifications::isNewerVersion ("1.2.6", withParts (newsdocument::maxVersionParts + 1, "1")));
+
+    // What a hostile cache may hold: 128 KiB of dots, or of digits between dots (the time
+    // these take is in the benchmarks).
+    EXPECT_FALSE (PluginNotifications::isNewerVersion (juce::String::repeatedString (".", 128 * 1024), "1.2.5"));
+    EXPECT_FALSE (PluginNotifications::isNewerVersion (juce::String::repeatedString ("9.", 64 * 1024), "1.2.5"));
+    EXPECT_TRUE (PluginNotifications::isNewerVersion (juce::String::repeatedString ("9", 128 * 1024), "1.2.5"));
+}
+
 TEST (NewsDocument, ParsesOnlyTheNewsRootAndRefusesDeclarations)
 {
     EXPECT_NE (newsdocument::parse ("<TERVALO_NEWS_ITEMS version=\"1\"/>"), nullptr);
