@@ -97,10 +97,10 @@ TEST (OutsideXml, WellFormedTextsAreTaken)
     }
 
     // UTF-16 with its byte-order mark, as an editor may save a settings file.
-    const juce::String text = "<a b=\"\xc3\xa9\"/>";
+    const auto text = juce::String::fromUTF8 ("<a b=\"\xc3\xa9\"/>");
     juce::MemoryOutputStream utf16;
     utf16.writeShort ((short) 0xfeff);
-    for (auto character : juce::String::fromUTF8 (text.toRawUTF8()))
+    for (auto character : text)
         utf16.writeShort ((short) character);
     const auto parsed = outsidexml::parse (utf16.getData(), utf16.getDataSize(), 1 << 16);
     ASSERT_TRUE (parsed) << parsed.refusal;

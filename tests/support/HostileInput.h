@@ -112,11 +112,19 @@ private:
     {
         while (! stopping)
         {
+            // Once the plug-in has saved a file in the FIFO's place there is nothing to watch.
+            struct stat status {};
+            if (::lstat (path.c_str(), &status) == 0 && ! S_ISFIFO (status.st_mode))
+                return;
+
             const int descriptor = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (descriptor >= 0)
             {
-                ++readers;
-                [[maybe_unused]] const auto written = ::write (descriptor, text.data(), text.size());
+                if (::fstat (descriptor, &status) == 0 && S_ISFIFO (status.st_mode))
+                {
+                    ++readers;
+                    [[maybe_unused]] const auto written = ::write (descriptor, text.data(), text.size());
+                }
                 ::close (descriptor);
             }
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
