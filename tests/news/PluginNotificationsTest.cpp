@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "news/PluginNotifications.h"
+#include "support/HostileInput.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NewsFixtures.h"
 
@@ -270,4 +273,107 @@ TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheB
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "well inside the stop bound of 20 s";
+}
+
+namespace
+{
+/** Holds the news thread before one of its steps until the test lets it go. */
+struct StepGate
+{
+    PluginNotifications::Step heldStep;
+    juce::WaitableEvent reached { true };
+    juce::WaitableEvent released { true };
+};
+} // namespace
+
+TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesWithinItsBoundAndThePassEndsOnItsOwn)
+{
+    using Step = PluginNotifications::Step;
+    const testsupport::NewsSwitch newsOn (true);
+
+    for (const auto step : { Step::download, Step::cacheWrite, Step::cacheRead })
+    {
+        SCOPED_TRACE ("held before step " + std::to_string ((int) step));
+        testsupport::writeNewsCache (oldCache);
+        LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+
+        auto gate = std::make_shared<StepGate>();
+        gate->heldStep = step;
+        const std::weak_ptr<StepGate> gateWatch = gate;
+
+        auto news = [&]
+        {
+            auto options = testsupport::loopbackNewsOptions (server.getPort());
+            options.stopTimeoutMs = 200;
+            options.beforeStep = [gate] (Step reached)
+            {
+                if (reached != gate->heldStep)
+                    return;
+                gate->reached.signal();
+                gate->released.wait (20000);
+            };
+            return std::make_unique<PluginNotifications> ("ondrl", std::move (options));
+        }();
+        news->checkAndStart();
+        ASSERT_TRUE (gate->reached.wait (10000));
+
+        // Never a forced end of the thread (that aborts the process): the destructor waits its
+        // bound and leaves the held pass behind.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        news.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+
+        // Let go, the pass sees that it was stopped, ends, and frees its share (and with it the
+        // gate) on its own.
+        gate->released.signal();
+        gate.reset();
+        for (int i = 0; i < 1000 && ! gateWatch.expired(); ++i)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (gateWatch.expired());
+
+        // A pass stopped before its write never writes the cache afterwards.
+        EXPECT_EQ (testsupport::readNewsCache(), step == Step::cacheRead ? juce::String (newsWithCrLf) : oldCache);
+    }
+}
+
+TEST (PluginNotifications, ANewsFolderThatCannotBeWrittenEndsThePassAtOnce)
+{
+    const testsupport::NewsSwitch newsOn (true);
+    const auto newsFolder = testsupport::newsCacheFile().getParentDirectory();
+    newsFolder.deleteRecursively();
+    ASSERT_TRUE (newsFolder.replaceWithText ("a file where the folder should be"));
+
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+    {
+        PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (server.getPort()));
+        news.checkAndStart();
+        ASSERT_TRUE (waitWhileReading (news));
+        EXPECT_EQ (news.getStatusText(), "The news cache could not be written.");
+        EXPECT_EQ (news.getNumEntries(), 0);
+    }
+
+    newsFolder.deleteFile();
+    newsFolder.createDirectory();
+}
+
+TEST (PluginNotifications, AFifoInPlaceOfTheCacheIsNeverReadAndTheDownloadReplacesIt)
+{
+    if (const auto reason = testsupport::whyFifosCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+#if ! JUCE_WINDOWS
+    const testsupport::NewsSwitch newsOn (true);
+    const testsupport::WatchedFifo fifo (testsupport::newsCacheFile(), "<TERVALO_NEWS_ITEMS version=\"9.9\"/>");
+    ASSERT_TRUE (fifo.isMade());
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+
+    PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (server.getPort()));
+    news.checkAndStart();
+    EXPECT_EQ (news.getNumEntries(), 0) << "nothing parsed from the FIFO";
+    ASSERT_TRUE (waitWhileReading (news));
+
+    EXPECT_EQ (fifo.readersSeen(), 0);
+    EXPECT_EQ (testsupport::readNewsCache(), juce::String (newsWithCrLf));
+    ASSERT_EQ (news.getNumEntries(), 1);
+    EXPECT_EQ (news.getEntries()[0].title, "New Version Available: v.1.2.10");
+#endif
 }
