@@ -33,6 +33,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     setOpaque (true);
 
     images = sharedData->getImages();
+    topBar.loadTopBarImages();
     buildTopBar();
     connectTopBar();
     buildControls();
@@ -279,6 +280,7 @@ void OndrelPluginWindow::applyImageAdjustments()
 void OndrelPluginWindow::takeRebuiltImages()
 {
     images = sharedData->getImages();
+    topBar.loadTopBarImages();
     buildTopBar();
     buildControls();
     loadingOverlay.stopTimer();

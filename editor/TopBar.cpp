@@ -39,7 +39,6 @@ TopBar::TopBar (OndrelProcessor& owner)
 {
     // Clicks between the elements reach the window: its background closes the popup.
     setInterceptsMouseClicks (false, true);
-    loadTopBarImages();
     logoMenu.setLookAndFeel (processor.lookAndFeel.get());
 }
 

@@ -25,6 +25,9 @@ public:
     explicit TopBar (OndrelProcessor&);
     ~TopBar() override;
 
+    /** Decodes the sixteen button images; once per bar, before the first build. */
+    void loadTopBarImages();
+
     /** Places every element and connects the bar's own actions. Runs again after an image
         rebuild without duplicating anything. */
     void build();
@@ -47,9 +50,6 @@ public:
         randomizerButton, notificationsButton, optionsButton, bypassButton;
 
 private:
-    /** Decodes the sixteen button images; once per bar. */
-    void loadTopBarImages();
-
     void buildLogo();
     void buildPresetGroup();
     void buildUtilityGroup();

@@ -63,7 +63,7 @@ TEST (TopBar, ElementsSitWhereTheLayoutPutsThemAndThePresetGroupFollowsTheBox)
         EXPECT_EQ (c.element.getBounds(), c.bounds) << c.title << " " << c.element.getBounds().toString();
         EXPECT_EQ (c.element.getTitle(), juce::String (c.title));
         EXPECT_TRUE (c.element.isVisible()) << c.title;
-        EXPECT_EQ (c.element.getParentComponent(), &w) << c.title;
+        EXPECT_EQ (c.element.getParentComponent(), &w.topBar) << c.title;
     }
 
     EXPECT_EQ (w.topBar.pluginNameLabel.getText(), "ONDREL");
@@ -100,7 +100,7 @@ TEST (TopBar, ARebuildAfterNewImagesDuplicatesNothing)
     EXPECT_EQ (w.switches.size(), switches);
     EXPECT_EQ (w.switches.getFirst(), &w.topBar.bypassButton);
     EXPECT_EQ (std::count (w.switches.begin(), w.switches.end(), &w.topBar.bypassButton), 1);
-    EXPECT_EQ (countChildrenOfType (w, [] (juce::Component* c) { return dynamic_cast<juce::Drawable*> (c) != nullptr; }), 1);
+    EXPECT_EQ (countChildrenOfType (w.topBar, [] (juce::Component* c) { return dynamic_cast<juce::Drawable*> (c) != nullptr; }), 1);
     EXPECT_EQ (menuTexts (w.topBar.logoMenu).size(), 7);
 
     // The panels stay in front of everything the rebuild re-added.
