@@ -61,24 +61,24 @@ TEST (EditorScreenshot, FullPanelWithLocksABubbleAndTheEnvelopePopup)
 
     // Every switch on, the knobs spread out, two locks, the popup open, a bubble over Drops.
     for (auto* control : w.switches)
-        if (control->parameter != nullptr && control != &w.bypassButton)
+        if (control->parameter != nullptr && control != &w.topBar.bypassButton)
             control->parameter->setValueNotifyingHost (1.0f);
     float value = 0.0f;
     for (auto* knob : w.knobs)
         knob->parameter->setValueNotifyingHost (value += 0.07f);
     p.funk->setValue (1.0f);
-    w.hissKnob.setLocked (true);
-    w.micSwitch.lock();
-    w.envelopeButton.setToggleState (true, juce::sendNotification);
+    w.controlPanel.hissKnob.setLocked (true);
+    w.controlPanel.micSwitch.lock();
+    w.controlPanel.envelopeButton.setToggleState (true, juce::sendNotification);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
-    w.dropsKnob.showValueBubble();
-    w.envelopePopup.attackKnob.showValueBubble();
+    w.controlPanel.dropsKnob.showValueBubble();
+    w.controlPanel.envelopePopup.attackKnob.showValueBubble();
     testsupport::runMessageLoopFor (500);
 
     ASSERT_NE (editor.getPeer(), nullptr);
-    ASSERT_TRUE (w.dropsKnob.valueBubble != nullptr && w.dropsKnob.valueBubble->isVisible());
-    EXPECT_TRUE (w.hissKnob.lockBadge.isShowing());
-    EXPECT_TRUE (w.envelopePopup.isShowing());
+    ASSERT_TRUE (w.controlPanel.dropsKnob.valueBubble != nullptr && w.controlPanel.dropsKnob.valueBubble->isVisible());
+    EXPECT_TRUE (w.controlPanel.hissKnob.lockBadge.isShowing());
+    EXPECT_TRUE (w.controlPanel.envelopePopup.isShowing());
 
     const auto shot = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_GT (testsupport::countColours (shot), 8) << "not blank";

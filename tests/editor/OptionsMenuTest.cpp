@@ -508,9 +508,9 @@ TEST_F (OptionsMenu, TheOptionsButtonShowsTheMenuUnderItself)
         shown = menu;
         target = options.getTargetComponent();
     };
-    ASSERT_TRUE (window.optionsButton.onClick != nullptr);
-    window.optionsButton.onClick();
-    EXPECT_EQ (target, &window.optionsButton);
+    ASSERT_TRUE (window.topBar.optionsButton.onClick != nullptr);
+    window.topBar.optionsButton.onClick();
+    EXPECT_EQ (target, &window.topBar.optionsButton);
 
     // An item chosen after the editor closed finds no window and does nothing.
     const auto* about = findItem (shown, "About");
