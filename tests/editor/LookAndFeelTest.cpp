@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editor/KestrinLookAndFeel.h"
-#include "editor/TopBarLayout.h"
+#include "resources/layout/TopBarLayout.h"
 
 using kestrin::KestrinLookAndFeel;
 
