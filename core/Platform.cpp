@@ -102,6 +102,7 @@ juce::String realPathKey (const juce::File& path)
     }
     return resolved.isNotEmpty() ? resolved : path.getFullPathName();
 #endif
+}
 
 FileStart readStartOfRegularFile (const juce::File& file, size_t maxBytes)
 {
