@@ -341,6 +341,7 @@ TEST (PluginNotifications, ANewsFolderThatCannotBeWrittenEndsThePassAtOnce)
     const testsupport::NewsSwitch newsOn (true);
     const auto newsFolder = testsupport::newsCacheFile().getParentDirectory();
     newsFolder.deleteRecursively();
+    newsFolder.getParentDirectory().createDirectory();
     ASSERT_TRUE (newsFolder.replaceWithText ("a file where the folder should be"));
 
     LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
