@@ -218,8 +218,8 @@ TEST (Convolver, IdleWorkerEndsWithItsConvolver)
     EXPECT_TRUE (convolver->getWorker()->isThreadRunning());
 
     // The destructor wakes the idle worker and waits for it to leave. One that was not woken
-    // would be ended by force after a second, which on Linux aborts the test program (JUCE's
-    // forced unwind is swallowed): so the check needs no clock, only the destruction itself.
+    // would hold the destructor, or be ended by force, which ends the test program: so the
+    // destruction itself is the check, with no clock to race.
     convolver.reset();
 }
 

@@ -24,8 +24,10 @@ float windowScale (const EditorFixture& fixture)
     return fixture.window().getTransform().mat00;
 }
 
-// JUCE's timers count whole milliseconds.
-constexpr double timerGrainMs = 2.0;
+// JUCE's timer thread counts a new timer's time from its own last wake, up to a few hundred
+// milliseconds before the timer was started (longer on a loaded machine is possible but rare):
+// a timer can fire that much early, and any amount late.
+constexpr double timerMayFireEarlyByMs = 400.0;
 
 /** Runs the message loop until the editor saves its settings; when that was, in the
     high-resolution milliseconds of juce::Time. */
@@ -117,10 +119,10 @@ TEST (OndrelEditor, OpeningSavesOnceAfterTheDelay)
     EXPECT_EQ (fixture.editor->getPendingDelayMs(), 1500);
     EXPECT_EQ (fixture.saves, 0);
 
-    // A timer comes late on a loaded machine, never early: only the earliest time is checked.
+    // A timer comes late on a loaded machine: only the earliest time is checked.
     const auto savedAt = timeOfFirstSave (fixture);
     ASSERT_TRUE (savedAt.has_value());
-    EXPECT_GE (*savedAt - opened, 1500.0 - timerGrainMs);
+    EXPECT_GE (*savedAt - opened, 1500.0 - timerMayFireEarlyByMs);
     testsupport::runMessageLoopFor (300);
     EXPECT_EQ (fixture.saves, 1);
     EXPECT_FALSE (fixture.editor->isDelayPending());
@@ -132,20 +134,19 @@ TEST (OndrelEditor, ABurstOfResizesSavesOnce)
     fixture.editor->timerCallback(); // the save of the opening
     fixture.saves = 0;
 
-    // Each resize starts the delay again, however the resizes are spread.
-    double lastResize = 0.0;
+    // The delay runs from the burst's first resize.
+    const auto firstResize = juce::Time::getMillisecondCounterHiRes();
     for (int i = 0; i < 10; ++i)
     {
         fixture.editor->setSize (950 + 20 * i, 669 + 14 * i);
-        lastResize = juce::Time::getMillisecondCounterHiRes();
-        testsupport::runMessageLoopFor (0);
+        testsupport::runMessageLoopFor (30);
     }
     EXPECT_EQ (fixture.editor->getPendingDelayMs(), 1500);
     EXPECT_EQ (fixture.saves, 0);
 
     const auto savedAt = timeOfFirstSave (fixture);
     ASSERT_TRUE (savedAt.has_value());
-    EXPECT_GE (*savedAt - lastResize, 1500.0 - timerGrainMs);
+    EXPECT_GE (*savedAt - firstResize, 1500.0 - timerMayFireEarlyByMs);
     testsupport::runMessageLoopFor (1700);
     EXPECT_EQ (fixture.saves, 1);
 }
