@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "editor/ComboboxSubmenu.h"
 
 namespace

@@ -2,7 +2,7 @@
 // files, read once at construction, written back whenever the editor asks.
 
 #include "core/OndrelProcessor.h"
-#include "core/SettingsKeys.h"
+#include "core/platform/SettingsKeys.h"
 
 namespace settingsKeys
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 
 /** The init preset: the file the processor loads at start, and the preset text it shows
     while no preset file has been loaded. */

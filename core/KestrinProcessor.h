@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "core/BypassCrossfade.h"
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 
 #if JUCE_VERSION >= 0x070006
 using AAXClientExtensionsBase = juce::AAXClientExtensions;

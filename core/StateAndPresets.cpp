@@ -2,9 +2,9 @@
 
 #include "core/InitPreset.h"
 #include "core/OndrelProcessor.h"
-#include "core/OutsideXml.h"
-#include "core/Platform.h"
 #include "core/PresetMarker.h"
+#include "core/platform/OutsideXml.h"
+#include "core/platform/Platform.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "editor/ComboboxSubmenu.h"
 
 #include "core/InitPreset.h"
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 
 namespace kestrin
 {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <set>
 
-#include "core/OpenOnDesktop.h"
-#include "core/SettingsStore.h"
+#include "core/platform/OpenOnDesktop.h"
+#include "core/platform/SettingsStore.h"
 
 namespace kestrin
 {

@@ -1,6 +1,6 @@
 #include "editor/DesktopHooks.h"
 
-#include "core/OpenOnDesktop.h"
+#include "core/platform/OpenOnDesktop.h"
 
 namespace kestrin::desktop
 {

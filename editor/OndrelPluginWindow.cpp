@@ -1,7 +1,7 @@
 #include "editor/OndrelPluginWindow.h"
 
 #include "core/OndrelProcessor.h"
-#include "core/SettingsKeys.h"
+#include "core/platform/SettingsKeys.h"
 #include "editor/KestrinKnobBubbles.h"
 #include "editor/OndrelEditor.h"
 #include "editor/OptionsMenu.h"

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "editor/AboutWindow.h"
 #include "editor/ControlPanel.h"
 #include "editor/HostGestures.h"

@@ -1,7 +1,7 @@
 #include "editor/OptionsMenu.h"
 
 #include "core/OndrelProcessor.h"
-#include "core/SettingsKeys.h"
+#include "core/platform/SettingsKeys.h"
 #include "editor/DesktopHooks.h"
 #include "editor/EmbeddedArt.h"
 #include "editor/OndrelEditor.h"

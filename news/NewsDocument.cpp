@@ -1,6 +1,6 @@
 #include "news/NewsDocument.h"
 
-#include "core/OutsideXml.h"
+#include "core/platform/OutsideXml.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "news/KestrinTopNotificationAmount.h"
 #include "news/NotificationWindow.h"
 #include "news/PluginNotifications.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "news/NewsDocument.h"
 #include "news/NewsDownload.h"
 #include "news/NewsServer.h"

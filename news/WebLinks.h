@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/OpenOnDesktop.h"
+#include "core/platform/OpenOnDesktop.h"
 
 namespace kestrin
 {

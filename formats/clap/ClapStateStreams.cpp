@@ -1,6 +1,6 @@
 #include "formats/clap/ClapStateStreams.h"
 
-#include "core/OutsideXml.h"
+#include "core/platform/OutsideXml.h"
 
 namespace kestrin::clap
 {

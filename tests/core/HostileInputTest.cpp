@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "core/OndrelProcessor.h"
-#include "core/OutsideXml.h"
-#include "core/SettingsStore.h"
+#include "core/platform/OutsideXml.h"
+#include "core/platform/SettingsStore.h"
 #include "news/NewsDocument.h"
 #include "news/PluginNotifications.h"
 #include "support/HostileInput.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "editor/DesktopHooks.h"
 #include "editor/OptionsMenu.h"
 #include "editor/ReelSpeed.h"

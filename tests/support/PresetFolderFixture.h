@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
 namespace testsupport

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 #include "support/SystemCalls.h"
 
 #if JUCE_WINDOWS

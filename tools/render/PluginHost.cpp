@@ -2,8 +2,8 @@
 
 #include "RenderOptions.h"
 
-#include "core/OutsideXml.h"
-#include "core/Platform.h"
+#include "core/platform/OutsideXml.h"
+#include "core/platform/Platform.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <vector>
 #include <algorithm>

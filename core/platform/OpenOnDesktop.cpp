@@ -1,4 +1,4 @@
-#include "core/OpenOnDesktop.h"
+#include "core/platform/OpenOnDesktop.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/OpenOnDesktop.h"
+#include "core/platform/OpenOnDesktop.h"
 #include "support/TestEnvironment.h"
 
 #if ! JUCE_WINDOWS
- #include "core/SettingsStore.h"
+ #include "core/platform/SettingsStore.h"
  #include "editor/ComboboxSubmenu.h"
  #include "editor/DesktopHooks.h"
  #include "news/WebLinks.h"

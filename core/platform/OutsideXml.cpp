@@ -1,6 +1,6 @@
-#include "core/OutsideXml.h"
+#include "core/platform/OutsideXml.h"
 
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 
-#include "core/OutsideXml.h"
-#include "core/Platform.h"
+#include "core/platform/OutsideXml.h"
+#include "core/platform/Platform.h"
 
 #include <cmath>
 #include <optional>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/OndrelProcessor.h"
-#include "core/SettingsStore.h"
+#include "core/platform/SettingsStore.h"
 #include "support/SystemCalls.h"
 #include "support/TestEnvironment.h"
 
