@@ -95,32 +95,42 @@ private:
         return true;
     }
 
-    /** White space, comments and processing instructions (the XML declaration among them)
-        before and after the element. Any other "<!" is a declaration. */
+    enum class Place { aroundElement, insideElement };
+    enum class Markup { none, skipped, refused };
+
+    /** Steps over a comment or a processing instruction (the XML declaration among them) and,
+        inside the element only, a CDATA section. Any other "<!" is a declaration, and so is a
+        CDATA section outside the element. */
+    Markup skipMarkupThatIsNotATag (Place place)
+    {
+        const auto skippedPast = [this] (const char* end, const char* what)
+        {
+            return skipPast (end, what) ? Markup::skipped : Markup::refused;
+        };
+
+        if (startsWith ("<!--"))
+            return skippedPast ("-->", "a comment");
+        if (place == Place::insideElement && startsWith ("<![CDATA["))
+            return skippedPast ("]]>", "a CDATA section");
+        if (startsWith ("<?"))
+            return skippedPast ("?>", "a processing instruction");
+        if (startsWith ("<!"))
+        {
+            refuse ("The text declares a document type or entities.");
+            return Markup::refused;
+        }
+        return Markup::none;
+    }
+
+    /** White space, comments and processing instructions before and after the element. */
     bool skipMarkupAround()
     {
         for (;;)
         {
             skipSpace();
 
-            if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->", "a comment"))
-                    return false;
-            }
-            else if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>", "a processing instruction"))
-                    return false;
-            }
-            else if (startsWith ("<!"))
-            {
-                return refuse ("The text declares a document type or entities.");
-            }
-            else
-            {
-                return true;
-            }
+            if (const auto markup = skipMarkupThatIsNotATag (Place::aroundElement); markup != Markup::skipped)
+                return markup == Markup::none;
         }
     }
 
@@ -141,39 +151,23 @@ private:
             {
                 if (! reference())
                     return false;
+                continue;
             }
-            else if (c != '<')
+
+            if (c != '<')
             {
                 ++position;
+                continue;
             }
-            else if (startsWith ("<!--"))
-            {
-                if (! skipPast ("-->", "a comment"))
-                    return false;
-            }
-            else if (startsWith ("<![CDATA["))
-            {
-                if (! skipPast ("]]>", "a CDATA section"))
-                    return false;
-            }
-            else if (startsWith ("<?"))
-            {
-                if (! skipPast ("?>", "a processing instruction"))
-                    return false;
-            }
-            else if (startsWith ("<!"))
-            {
-                return refuse ("The text declares a document type or entities.");
-            }
-            else if (startsWith ("</"))
-            {
-                if (! endTag())
-                    return false;
-            }
-            else if (! startTag())
-            {
+
+            const auto markup = skipMarkupThatIsNotATag (Place::insideElement);
+            if (markup == Markup::refused)
                 return false;
-            }
+            if (markup == Markup::skipped)
+                continue;
+
+            if (! (startsWith ("</") ? endTag() : startTag()))
+                return false;
         }
         return true;
     }

@@ -134,6 +134,12 @@ TEST (OutsideXml, TextsThatAreNotOneWholeElementAreRefused)
         { "nesting one beyond the depth bound", nested (outsidexml::maxDepth + 1) },
         { "a tag without a name", "< a/>" },
         { "an unterminated CDATA section", "<a><![CDATA[x</a>" },
+        { "a CDATA section before the element", "<![CDATA[x]]><a/>" },
+        { "a CDATA section after the element", "<a/><![CDATA[x]]>" },
+        { "a declaration after the element", "<a/><!ENTITY x \"y\">" },
+        { "an unterminated comment inside the element", "<a><!-- x</a>" },
+        { "an unterminated processing instruction before the element", "<?xml version=\"1.0\"<a/>" },
+        { "an unterminated processing instruction inside the element", "<a><?p x</a>" },
     };
 
     for (const auto& c : cases)
