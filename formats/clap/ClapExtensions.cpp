@@ -2,6 +2,7 @@
 // finds the instance and hands over; nothing may leave a call as an exception.
 
 #include "formats/clap/ClapPlugin.h"
+#include "formats/clap/GuardedCall.h"
 
 #include <cstring>
 
@@ -21,8 +22,7 @@ namespace
         },
         [] (const clap_plugin_t* plugin, uint32_t index, bool isInput, clap_audio_port_info_t* info) -> bool
         {
-            try { return instance (plugin).audioPortInfo (index, isInput, info); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return instance (plugin).audioPortInfo (index, isInput, info); });
         }
     };
 
@@ -35,8 +35,7 @@ namespace
         {
             if (info == nullptr)
                 return false;
-            try { return instance (plugin).getParameterList().getInfo (index, *info); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return instance (plugin).getParameterList().getInfo (index, *info); });
         },
         [] (const clap_plugin_t* plugin, clap_id id, double* value) -> bool
         {
@@ -44,15 +43,19 @@ namespace
         },
         [] (const clap_plugin_t* plugin, clap_id id, double value, char* display, uint32_t size) -> bool
         {
-            try { return instance (plugin).getParameterList().valueToText (id, value, display, size); }
-            catch (...) { return false; }
+            return guardedCall (false, [&]
+            {
+                return instance (plugin).getParameterList().valueToText (id, value, display, size);
+            });
         },
         [] (const clap_plugin_t* plugin, clap_id id, const char* display, double* value) -> bool
         {
             if (value == nullptr)
                 return false;
-            try { return instance (plugin).getParameterList().textToValue (id, display, *value); }
-            catch (...) { return false; }
+            return guardedCall (false, [&]
+            {
+                return instance (plugin).getParameterList().textToValue (id, display, *value);
+            });
         },
         [] (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out)
         {
@@ -63,13 +66,11 @@ namespace
     const clap_plugin_state_t stateExtension {
         [] (const clap_plugin_t* plugin, const clap_ostream_t* stream) -> bool
         {
-            try { return instance (plugin).saveState (stream); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return instance (plugin).saveState (stream); });
         },
         [] (const clap_plugin_t* plugin, const clap_istream_t* stream) -> bool
         {
-            try { return instance (plugin).loadState (stream); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return instance (plugin).loadState (stream); });
         }
     };
 
@@ -83,8 +84,7 @@ namespace
     const clap_plugin_timer_support_t timerSupportExtension {
         [] (const clap_plugin_t* plugin, clap_id timerId)
         {
-            try { instance (plugin).onTimer (timerId); }
-            catch (...) {}
+            guardedCall ([&] { instance (plugin).onTimer (timerId); });
         }
     };
 
@@ -99,8 +99,7 @@ namespace
         },
         [] (const clap_plugin_t* plugin, const char* api, bool isFloating) -> bool
         {
-            try { return instance (plugin).guiCreate (api, isFloating); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return instance (plugin).guiCreate (api, isFloating); });
         },
         [] (const clap_plugin_t* plugin)
         {
@@ -132,8 +131,7 @@ namespace
         },
         [] (const clap_plugin_t* plugin, const clap_window_t* window) -> bool
         {
-            try { return instance (plugin).guiSetParent (window); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return instance (plugin).guiSetParent (window); });
         },
         // Floating windows are not offered, so there is nothing to keep above or to title.
         [] (const clap_plugin_t*, const clap_window_t*) -> bool { return false; },

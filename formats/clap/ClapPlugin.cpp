@@ -5,6 +5,7 @@
 
 #include "formats/clap/ClapStateStreams.h"
 #include "formats/clap/ClapText.h"
+#include "formats/clap/GuardedCall.h"
 #include "formats/clap/ThreadMarks.h"
 
 #include "core/LatencyChangeHold.h"
@@ -23,8 +24,7 @@ namespace
     {
         static bool init (const clap_plugin_t* p)
         {
-            try { return ClapPlugin::from (p).init(); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return ClapPlugin::from (p).init(); });
         }
 
         static void destroy (const clap_plugin_t* p)
@@ -34,8 +34,7 @@ namespace
 
         static bool activate (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
         {
-            try { return ClapPlugin::from (p).activate (rate, minFrames, maxFrames); }
-            catch (...) { return false; }
+            return guardedCall (false, [&] { return ClapPlugin::from (p).activate (rate, minFrames, maxFrames); });
         }
 
         static void deactivate (const clap_plugin_t* p) { ClapPlugin::from (p).deactivate(); }
@@ -62,14 +61,7 @@ const clap_plugin_t* createPlugin (const clap_host_t* host)
     if (host == nullptr || ! clap_version_is_compatible (host->clap_version))
         return nullptr;
 
-    try
-    {
-        return (new ClapPlugin (host))->getClapPlugin();
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    return guardedCall<const clap_plugin_t*> (nullptr, [host] { return (new ClapPlugin (host))->getClapPlugin(); });
 }
 
 ClapPlugin::ClapPlugin (const clap_host_t* hostRecord)
