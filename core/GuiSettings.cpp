@@ -3,6 +3,7 @@
 
 #include "core/OndrelProcessor.h"
 #include "core/platform/SettingsKeys.h"
+#include "editor/SharedData.h"
 
 namespace settingsKeys
 {
@@ -40,19 +41,13 @@ void OndrelProcessor::loadGuiSettings()
     if (brightness != 0.0f || contrast != 0.0f)
         sharedData->setBrightnessContrast (brightness, contrast, {});
 
-    animationEnabled = settings.getProductBool (settingsKeys::animation, true);
-    clearOnHostPlayback = settings.getProductBool (settingsKeys::clearOnHostPlayback, true);
-    clearOnHostReset = settings.getProductBool (settingsKeys::clearOnHostReset, false);
-    doppler = settings.getProductBool (settingsKeys::doppler, true);
-    tapeStartEnabled = settings.getProductBool (settingsKeys::tapeStart, true);
-    tapeStopEnabled = settings.getProductBool (settingsKeys::tapeStop, true);
-    startStopOnOutput = settings.getProductBool (settingsKeys::startStopOnOutput, false);
-
-    tapeStartStop.startEnabled = tapeStartEnabled.load();
-    tapeStartStop.stopEnabled = tapeStopEnabled.load();
-    echo.doppler = doppler.load();
-    // Not a saved setting, but the echo must start with the flag the state will save.
-    echo.levelPost = echoLevelPost.load();
+    setAnimationEnabled (settings.getProductBool (settingsKeys::animation, true));
+    setClearOnHostPlayback (settings.getProductBool (settingsKeys::clearOnHostPlayback, true));
+    setClearOnHostReset (settings.getProductBool (settingsKeys::clearOnHostReset, false));
+    setDoppler (settings.getProductBool (settingsKeys::doppler, true));
+    setTapeStartEnabled (settings.getProductBool (settingsKeys::tapeStart, true));
+    setTapeStopEnabled (settings.getProductBool (settingsKeys::tapeStop, true));
+    setStartStopOnOutput (settings.getProductBool (settingsKeys::startStopOnOutput, false));
 }
 
 bool OndrelProcessor::saveGuiSettings()
@@ -62,13 +57,13 @@ bool OndrelProcessor::saveGuiSettings()
     settings.setProductDouble (settingsKeys::brightness, brightness.load());
     settings.setProductDouble (settingsKeys::contrast, contrast.load());
 
-    settings.setProductInt (settingsKeys::animation, animationEnabled ? 1 : 0);
-    settings.setProductInt (settingsKeys::clearOnHostPlayback, clearOnHostPlayback ? 1 : 0);
-    settings.setProductInt (settingsKeys::clearOnHostReset, clearOnHostReset ? 1 : 0);
-    settings.setProductInt (settingsKeys::doppler, doppler ? 1 : 0);
-    settings.setProductInt (settingsKeys::tapeStart, tapeStartEnabled ? 1 : 0);
-    settings.setProductInt (settingsKeys::tapeStop, tapeStopEnabled ? 1 : 0);
-    settings.setProductInt (settingsKeys::startStopOnOutput, startStopOnOutput ? 1 : 0);
+    settings.setProductInt (settingsKeys::animation, isAnimationEnabled() ? 1 : 0);
+    settings.setProductInt (settingsKeys::clearOnHostPlayback, isClearOnHostPlayback() ? 1 : 0);
+    settings.setProductInt (settingsKeys::clearOnHostReset, isClearOnHostReset() ? 1 : 0);
+    settings.setProductInt (settingsKeys::doppler, isDopplerOn() ? 1 : 0);
+    settings.setProductInt (settingsKeys::tapeStart, isTapeStartEnabled() ? 1 : 0);
+    settings.setProductInt (settingsKeys::tapeStop, isTapeStopEnabled() ? 1 : 0);
+    settings.setProductInt (settingsKeys::startStopOnOutput, isStartStopOnOutput() ? 1 : 0);
 
     return settings.saveProduct();
 }

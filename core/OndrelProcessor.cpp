@@ -2,7 +2,10 @@
 
 #include "core/InitPreset.h"
 #include "core/ParameterTexts.h"
+#include "editor/KestrinLookAndFeel.h"
 #include "editor/OndrelEditor.h"
+#include "editor/SharedData.h"
+#include "news/PluginNotifications.h"
 
 #include "OndrelAudioData.h"
 
@@ -17,9 +20,13 @@ std::unique_ptr<HalfBandOversampler> makeOversampler (size_t stages)
 OndrelProcessor::OndrelProcessor()
     : KestrinProcessor (BusesProperties()
                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                            .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      // "ondrl" names this product on the news server.
+      notifications (std::make_unique<kestrin::PluginNotifications> ("ondrl"))
 {
     sharedData = SharedData::getInstance();
+    // A fresh instance applies the echo level before the feedback tap until a state says otherwise.
+    setEchoLevelPost (false);
 
     setPresetName (initpreset::presetText);
     setBypassed (false);
@@ -47,7 +54,7 @@ OndrelProcessor::OndrelProcessor()
 
     // About half of the instances check the news, which spreads the load on the news server.
     if (random.nextBool())
-        notifications.checkAndStart();
+        notifications->checkAndStart();
 }
 
 OndrelProcessor::~OndrelProcessor() = default;

@@ -25,13 +25,20 @@
 #include "dsp/WireDropsEmulation.h"
 #include "dsp/WireEcho.h"
 #include "dsp/WireEngine.h"
-#include "news/PluginNotifications.h"
-#include "editor/KestrinLookAndFeel.h"
-#include "editor/SharedData.h"
+
+namespace kestrin
+{
+class KestrinLookAndFeel;
+class PluginNotifications;
+} // namespace kestrin
+class SharedData;
 
 /** The product's processor: owns the sound-engine units, the 28 host parameters, the option
     flags, the oversamplers and the latency compensation. It only wires the units together;
-    the sound lives in dsp/. */
+    the sound lives in dsp/.
+
+    The editor, the format layers and the tests see the parameters and a few named calls; the
+    units and everything the audio thread keeps to itself stay inside. */
 class OndrelProcessor : public KestrinProcessor,
                         public LatencyChangeHold
 {
@@ -112,6 +119,48 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept;
     /** The level meter's reading at the end of the last block, for the editor. */
     float getMeterLevel() const noexcept { return meterLevel.load (std::memory_order_relaxed); }
+    /** The tape's movement (a TapeStartStop::State) and its lost speed, 0 running to 1 at
+        standstill, as the audio thread left them at the end of its last block. */
+    int getTapeState() const noexcept { return tapeStartStop.getState(); }
+    float getTapeSlowdown() const noexcept { return tapeStartStop.getSlowdown(); }
+
+    //==============================================================================
+    // The option flags. The options menu, the settings and the state set them on the message
+    // thread (or the host's state thread); the audio thread sees a change at its next block.
+    // Each flag has one home: the tape unit's and the echo's switches are the units' own.
+
+    /** "Rec" runs the tape-start movement; off, the tape is at speed at once. */
+    void setTapeStartEnabled (bool enabled) noexcept { tapeStartStop.startEnabled = enabled; }
+    bool isTapeStartEnabled() const noexcept { return tapeStartStop.startEnabled; }
+    /** "Stop" runs the tape-stop movement; off, the tape falls silent at once. */
+    void setTapeStopEnabled (bool enabled) noexcept { tapeStartStop.stopEnabled = enabled; }
+    bool isTapeStopEnabled() const noexcept { return tapeStartStop.stopEnabled; }
+    /** The tape start/stop acts on the whole output, dry part included, instead of the wet path. */
+    void setStartStopOnOutput (bool onOutput) noexcept { startStopOnOutput = onOutput; }
+    bool isStartStopOnOutput() const noexcept { return startStopOnOutput; }
+    /** The delays are emptied when the host's transport starts after a stop. */
+    void setClearOnHostPlayback (bool shouldClear) noexcept { clearOnHostPlayback = shouldClear; }
+    bool isClearOnHostPlayback() const noexcept { return clearOnHostPlayback; }
+    /** The delays are emptied when the host resets the processor. */
+    void setClearOnHostReset (bool shouldClear) noexcept { clearOnHostReset = shouldClear; }
+    bool isClearOnHostReset() const noexcept { return clearOnHostReset; }
+    /** Switching the echo on grows its delay from zero instead of jumping to the loop time. */
+    void setDoppler (bool on) noexcept { echo.doppler = on; }
+    bool isDopplerOn() const noexcept { return echo.doppler; }
+    /** The echo level applies after the feedback tap, so it leaves the repeats' decay alone.
+        Not a preference: the state carries it. */
+    void setEchoLevelPost (bool post) noexcept { echo.levelPost = post; }
+    bool isEchoLevelPost() const noexcept { return echo.levelPost; }
+    /** The editor's reels turn. */
+    void setAnimationEnabled (bool enabled) noexcept { animationEnabled = enabled; }
+    bool isAnimationEnabled() const noexcept { return animationEnabled; }
+
+    //==============================================================================
+    // What the processor keeps for its editors: the news, the look-and-feel that draws the
+    // editor and its menus, and the share of the process-wide editor images.
+    kestrin::PluginNotifications& getNotifications() noexcept { return *notifications; }
+    kestrin::KestrinLookAndFeel& getLookAndFeel() noexcept { return *lookAndFeel; }
+    const std::shared_ptr<SharedData>& getSharedData() const noexcept { return sharedData; }
 
     //==============================================================================
     struct Parameters
@@ -147,6 +196,8 @@ public:
     };
 
     Parameters params;
+
+private:
     // The same 28 parameters, for the audio thread's once-per-block smoother update.
     std::vector<kestrin::SmoothedParameter*> smoothedParameters;
     std::atomic<bool> animationEnabled { true };
@@ -169,17 +220,13 @@ public:
     kestrin::Playback musicPlayer;
     EnvelopeFollower meter;
 
-    // Option flags: the editor's options menu changes them on the message thread; the audio
-    // thread reads them at its next block. The two internal flags belong to the audio thread.
-    std::atomic<bool> tapeStartEnabled { true };
-    std::atomic<bool> tapeStopEnabled { true };
+    // The option flags that no unit holds; the tape start/stop switches, the Doppler and the
+    // echo level's place are the units' own. The two plain flags belong to the audio thread.
     std::atomic<bool> startStopOnOutput { false };
     bool clearPending = false;
     bool transportStopped = false;
     std::atomic<bool> clearOnHostPlayback { true };
     std::atomic<bool> clearOnHostReset { false };
-    std::atomic<bool> doppler { true };
-    std::atomic<bool> echoLevelPost { false };
 
     EnvelopeFollower noiseEnvelope;
 
@@ -200,13 +247,13 @@ public:
     bool oversamplingEnabled = false;
     SwitchFade switchFade;
 
-    // "ondrl" names this product on the news server.
-    kestrin::PluginNotifications notifications { "ondrl" };
+    // Made in the constructor; declared in this order so that at destruction the share of the
+    // images goes first (the images go with the last processor of the process), then the
+    // look-and-feel, then the news thread, which is waited for.
+    std::unique_ptr<kestrin::PluginNotifications> notifications;
     std::unique_ptr<kestrin::KestrinLookAndFeel> lookAndFeel;
-    // Released first at destruction: the images go with the last processor of the process.
     std::shared_ptr<SharedData> sharedData;
 
-private:
     std::atomic<float> meterLevel { 0.0f };
     // When the audio thread last finished a block (0: not since the last prepare).
     std::atomic<juce::uint32> lastBlockEndMs { 0 };
@@ -251,6 +298,9 @@ private:
     bool hostBypassed = false; // audio thread only: whether the host's last call was its bypass
     const std::unique_ptr<juce::AudioParameterBool> hostBypass =
         std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "HostBypass", 1 }, "Host Bypass", false);
+
+    // The tests read the noise envelopes' levels, which no part of the product needs.
+    friend struct OndrelProcessorProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

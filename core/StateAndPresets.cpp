@@ -96,7 +96,7 @@ juce::XmlElement OndrelProcessor::createStateXml()
 
     element.setAttribute ("Version", productVersion);
     element.setAttribute ("Oversample", oversamplingFactor.load());
-    element.setAttribute ("EchoLevelPost", echoLevelPost ? 1 : 0);
+    element.setAttribute ("EchoLevelPost", isEchoLevelPost() ? 1 : 0);
     return element;
 }
 
@@ -164,8 +164,7 @@ void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool pr
             parameter->endChangeGesture();
         }
 
-        echoLevelPost = element->getBoolAttribute ("EchoLevelPost", true);
-        echo.levelPost = echoLevelPost.load();
+        setEchoLevelPost (element->getBoolAttribute ("EchoLevelPost", true));
         setOversampling (element->getIntAttribute ("Oversample", 1));
 
         if (presetMode)

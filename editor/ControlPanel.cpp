@@ -274,7 +274,7 @@ void ControlPanel::refreshDisplays()
     // The knob holds the level within its range, so every level of 1 / 2.1 or more is the last frame.
     meterKnob.setValue (processor.getMeterLevel() * meterGain, juce::dontSendNotification);
 
-    const auto tapeState = processor.tapeStartStop.getState();
+    const auto tapeState = processor.getTapeState();
     const auto tapeHalted = tapeState == TapeStartStop::stopped || tapeState == TapeStartStop::stopping;
     runLamp.setToggleState (! processor.bypassed.load() && ! tapeHalted, juce::dontSendNotification);
     funkLamp.setToggleState (processor.params.funk->getValue() >= 0.5f, juce::dontSendNotification);

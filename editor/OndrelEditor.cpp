@@ -11,7 +11,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& owner)
 {
     saveGuiSettings = [this] { return processor->saveGuiSettings(); };
 
-    setLookAndFeel (processor->lookAndFeel.get());
+    setLookAndFeel (&processor->getLookAndFeel());
     setResizable (true, true);
     setResizeLimits (windowLayout::minimumWidth, windowLayout::minimumHeight,
                      windowLayout::maximumWidth, windowLayout::maximumHeight);

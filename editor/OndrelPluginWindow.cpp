@@ -2,6 +2,7 @@
 
 #include "core/OndrelProcessor.h"
 #include "core/platform/SettingsKeys.h"
+#include "editor/KestrinLookAndFeel.h"
 #include "editor/KestrinKnobBubbles.h"
 #include "editor/OndrelEditor.h"
 #include "editor/OptionsMenu.h"
@@ -20,7 +21,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
       controlPanel (owner, gestures),
       processor (&owner),
       editor (&parentEditor),
-      sharedData (owner.sharedData)
+      sharedData (owner.getSharedData())
 {
     openGLContext.setRenderer (this);
     openGLContext.setMultisamplingEnabled (true);
@@ -39,7 +40,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     buildControls();
 
     startTimer (refreshTimer, processor->editorRefreshMs);
-    if (processor->animationEnabled)
+    if (processor->isAnimationEnabled())
     {
         startTimer (reelSpeedTimer, reelSpeedPeriodMs);
         if (! (processor->params.recStop->getValue() >= 0.5f))
@@ -49,7 +50,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
         }
     }
 
-    optionsMenu.setLookAndFeel (processor->lookAndFeel.get());
+    optionsMenu.setLookAndFeel (&processor->getLookAndFeel());
 
     // The panels cover the whole window, in front of everything but the loading overlay.
     for (auto* panel : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
@@ -58,7 +59,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
         panel->setSize (getWidth(), getHeight());
     }
 
-    setLookAndFeel (processor->lookAndFeel.get());
+    setLookAndFeel (&processor->getLookAndFeel());
 }
 
 OndrelPluginWindow::~OndrelPluginWindow()
@@ -109,7 +110,7 @@ void OndrelPluginWindow::connectTopBar()
     topBar.deletePresetButton.onClick = [this] { confirmDeletePreset(); };
     topBar.randomizerButton.onClick = [this] { randomizeParameters(); };
     topBar.notificationsButton.onClick = [this]
-    { kestrin::openNotifications (notificationWindow, topBar.notificationBadge, processor->notifications, settings); };
+    { kestrin::openNotifications (notificationWindow, topBar.notificationBadge, processor->getNotifications(), settings); };
     topBar.optionsButton.onClick = [this] { kestrin::showOptionsMenu (*this, topBar.optionsButton); };
     presetBox.addChangeListener (this);
 }
@@ -192,7 +193,7 @@ void OndrelPluginWindow::stepLockSync()
 
 void OndrelPluginWindow::updateReelTimers()
 {
-    if (! processor->animationEnabled)
+    if (! processor->isAnimationEnabled())
         return;
 
     auto restartReels = [this] (reelSpeed::Periods periods)
@@ -201,7 +202,7 @@ void OndrelPluginWindow::updateReelTimers()
         startTimer (rightReelTimer, periods.rightMs);
     };
 
-    switch (processor->tapeStartStop.getState())
+    switch (processor->getTapeState())
     {
         case TapeStartStop::running:
         {
@@ -219,7 +220,7 @@ void OndrelPluginWindow::updateReelTimers()
         case TapeStartStop::starting:
         case TapeStartStop::stopping:
             restartReels (reelSpeed::whileMoving (processor->params.recStopSpeed->getValue(),
-                                                  processor->tapeStartStop.getSlowdown()));
+                                                  processor->getTapeSlowdown()));
             reelPeriodsDirty = true;
             break;
         case TapeStartStop::stopped:

@@ -4,6 +4,7 @@
 #include "core/platform/SettingsKeys.h"
 #include "editor/DesktopHooks.h"
 #include "editor/EmbeddedArt.h"
+#include "editor/KestrinLookAndFeel.h"
 #include "editor/OndrelEditor.h"
 #include "editor/OndrelPluginWindow.h"
 #include "editor/ReelSpeed.h"
@@ -52,32 +53,32 @@ namespace
 
     juce::PopupMenu globalSettingsMenu (MenuBuilder& builder, const OndrelProcessor& processor)
     {
-        const bool onPlayback = processor.clearOnHostPlayback;
-        const bool onReset = processor.clearOnHostReset;
+        const bool onPlayback = processor.isClearOnHostPlayback();
+        const bool onReset = processor.isClearOnHostReset();
         juce::PopupMenu clearBuffer;
         builder.add (clearBuffer, "Off", ! onPlayback && ! onReset, [] (auto& w) { options::setClearBuffer (w, false, false); });
         builder.add (clearBuffer, "Host Playback", onPlayback, [] (auto& w) { options::setClearBuffer (w, true, false); });
         builder.add (clearBuffer, "Host Reset", onReset, [] (auto& w) { options::setClearBuffer (w, false, true); });
 
         juce::PopupMenu startStop;
-        builder.add (startStop, "Wet Only", ! processor.startStopOnOutput, options::toggleWetOnly);
+        builder.add (startStop, "Wet Only", ! processor.isStartStopOnOutput(), options::toggleWetOnly);
         startStop.addSeparator();
-        builder.add (startStop, "Tape Start", processor.tapeStartEnabled, options::toggleTapeStart);
-        builder.add (startStop, "Tape Stop", processor.tapeStopEnabled, options::toggleTapeStop);
+        builder.add (startStop, "Tape Start", processor.isTapeStartEnabled(), options::toggleTapeStart);
+        builder.add (startStop, "Tape Stop", processor.isTapeStopEnabled(), options::toggleTapeStop);
 
         juce::PopupMenu global;
         global.addSubMenu ("Clear Buffer", clearBuffer);
         global.addSubMenu ("Start / Stop", startStop);
-        builder.add (global, "Animation", processor.animationEnabled, options::toggleAnimation);
-        builder.add (global, "Doppler (Echo)", processor.doppler, options::toggleDoppler);
+        builder.add (global, "Animation", processor.isAnimationEnabled(), options::toggleAnimation);
+        builder.add (global, "Doppler (Echo)", processor.isDopplerOn(), options::toggleDoppler);
         return global;
     }
 
     juce::PopupMenu echoLevelMenu (MenuBuilder& builder, const OndrelProcessor& processor)
     {
         juce::PopupMenu menu;
-        builder.add (menu, "Pre Feedback", ! processor.echoLevelPost, [] (auto& w) { options::setEchoLevelPost (w, false); });
-        builder.add (menu, "Post Feedback", processor.echoLevelPost, [] (auto& w) { options::setEchoLevelPost (w, true); });
+        builder.add (menu, "Pre Feedback", ! processor.isEchoLevelPost(), [] (auto& w) { options::setEchoLevelPost (w, false); });
+        builder.add (menu, "Post Feedback", processor.isEchoLevelPost(), [] (auto& w) { options::setEchoLevelPost (w, true); });
         return menu;
     }
 
@@ -173,7 +174,7 @@ juce::PopupMenu buildOptionsMenu (OndrelPluginWindow& window)
 void showOptionsMenu (OndrelPluginWindow& window, juce::Component& attachTo)
 {
     window.optionsMenu = buildOptionsMenu (window);
-    window.optionsMenu.setLookAndFeel (window.getProcessor().lookAndFeel.get());
+    window.optionsMenu.setLookAndFeel (&window.getProcessor().getLookAndFeel());
     // Each item runs its own action; the menu needs no answer.
     desktop::showMenu() (window.optionsMenu, juce::PopupMenu::Options().withTargetComponent (attachTo), [] (int) {});
 }
@@ -202,36 +203,38 @@ namespace options
     void setClearBuffer (OndrelPluginWindow& window, bool onHostPlayback, bool onHostReset)
     {
         auto& processor = window.getProcessor();
-        processor.clearOnHostPlayback = onHostPlayback;
-        processor.clearOnHostReset = onHostReset;
+        processor.setClearOnHostPlayback (onHostPlayback);
+        processor.setClearOnHostReset (onHostReset);
         processor.saveGuiSettings();
     }
 
     void toggleWetOnly (OndrelPluginWindow& window)
     {
         auto& processor = window.getProcessor();
-        toggle (processor.startStopOnOutput);
+        processor.setStartStopOnOutput (! processor.isStartStopOnOutput());
         processor.saveGuiSettings();
     }
 
     void toggleTapeStart (OndrelPluginWindow& window)
     {
         auto& processor = window.getProcessor();
-        processor.tapeStartStop.startEnabled = toggle (processor.tapeStartEnabled);
+        processor.setTapeStartEnabled (! processor.isTapeStartEnabled());
         processor.saveGuiSettings();
     }
 
     void toggleTapeStop (OndrelPluginWindow& window)
     {
         auto& processor = window.getProcessor();
-        processor.tapeStartStop.stopEnabled = toggle (processor.tapeStopEnabled);
+        processor.setTapeStopEnabled (! processor.isTapeStopEnabled());
         processor.saveGuiSettings();
     }
 
     void toggleAnimation (OndrelPluginWindow& window)
     {
         auto& processor = window.getProcessor();
-        if (toggle (processor.animationEnabled))
+        const auto animate = ! processor.isAnimationEnabled();
+        processor.setAnimationEnabled (animate);
+        if (animate)
         {
             // The reel-speed tick stops the reels again at once while the tape stands.
             window.startTimer (OndrelPluginWindow::reelSpeedTimer, OndrelPluginWindow::reelSpeedPeriodAfterToggleMs);
@@ -249,16 +252,14 @@ namespace options
     void toggleDoppler (OndrelPluginWindow& window)
     {
         auto& processor = window.getProcessor();
-        processor.echo.doppler = toggle (processor.doppler);
+        processor.setDoppler (! processor.isDopplerOn());
         processor.saveGuiSettings();
     }
 
     void setEchoLevelPost (OndrelPluginWindow& window, bool post)
     {
         // Not a preference: the flag travels with the host state and the presets.
-        auto& processor = window.getProcessor();
-        processor.echoLevelPost = post;
-        processor.echo.levelPost = post;
+        window.getProcessor().setEchoLevelPost (post);
     }
 
     void setNewsEnabled (OndrelPluginWindow& window, bool enabled)

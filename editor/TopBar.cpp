@@ -6,7 +6,9 @@
 #include "core/OndrelProcessor.h"
 #include "editor/DesktopHooks.h"
 #include "editor/EmbeddedArt.h"
+#include "editor/KestrinLookAndFeel.h"
 #include "editor/LogoMenu.h"
+#include "news/PluginNotifications.h"
 #include "resources/layout/TopBarLayout.h"
 
 namespace
@@ -39,7 +41,7 @@ TopBar::TopBar (OndrelProcessor& owner)
 {
     // Clicks between the elements reach the window: its background closes the popup.
     setInterceptsMouseClicks (false, true);
-    logoMenu.setLookAndFeel (processor.lookAndFeel.get());
+    logoMenu.setLookAndFeel (&processor.getLookAndFeel());
 }
 
 TopBar::~TopBar()
@@ -115,7 +117,7 @@ void TopBar::buildPresetGroup()
     presetBox.setBounds (nextPresetButton.getRight(), presetBoxY, presetBoxWidth, presetBoxHeight);
     presetBox.showAsCurrent (processor.getPresetName(), false, false);
     presetBox.setTitle ("Preset Box");
-    presetBox.setLookAndFeelAll (processor.lookAndFeel.get());
+    presetBox.setLookAndFeelAll (&processor.getLookAndFeel());
 
     const auto boxRight = presetBox.getRight();
     setUpTopBarButton (savePresetButton, image::saveNormal, image::saveDown, { boxRight + saveOffset, presetBoxY },
@@ -169,7 +171,7 @@ void TopBar::buildBypassSwitch()
 
 void TopBar::refreshNotificationsBadge()
 {
-    const auto unread = processor.notifications.getUnread();
+    const auto unread = processor.getNotifications().getUnread();
     if (notificationBadge.getCount() != unread)
         notificationBadge.setCount (unread);
 }

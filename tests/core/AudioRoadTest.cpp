@@ -132,16 +132,39 @@ TEST (BypassCrossfade, ReversedFadeIsContinuous)
     }
 }
 
-TEST (OndrelProcessor, BypassingAgainSetsTheClearRequestWithoutRestartingRamps)
+TEST (OndrelProcessor, SettledBypassEmptiesTheDelaysAndBypassingAgainRestartsNoRamp)
 {
-    OndrelProcessor processor;
-    processor.setBypassed (true);
-    processor.crossfade.wetOut.finish();
-    processor.clearPending = false;
+    for (const bool bypass : { false, true })
+    {
+        SCOPED_TRACE (bypass ? "bypassed meanwhile" : "active all along");
+        testsupport::EchoTail tail;
+        auto& processor = tail.processor;
 
-    processor.setBypassed (true);
-    EXPECT_TRUE (processor.clearPending);
-    EXPECT_FALSE (processor.crossfade.wetOut.isRunning());
+        if (bypass)
+        {
+            setParameter (processor.params.bypass, 0.0f); // "Bypass" off switches the effect off
+            tail.playSilence (0.05);
+            ASSERT_TRUE (processor.crossfade.settled);
+
+            processor.setBypassed (true);
+            EXPECT_FALSE (processor.crossfade.wetOut.isRunning()) << "no ramp starts again";
+            EXPECT_TRUE (processor.crossfade.settled);
+
+            setParameter (processor.params.bypass, 1.0f);
+        }
+
+        // After the way back in (20 ms) only a tail the delays still hold can sound.
+        tail.playSilence (0.05);
+        const auto level = tail.levelOfSilence (0.2);
+        if (bypass)
+        {
+            EXPECT_LT (level, -120.0) << "the delays were emptied";
+        }
+        else
+        {
+            EXPECT_GT (level, -60.0) << "the echo holds a tail";
+        }
+    }
 }
 
 TEST (AudioRoad, ChannelLayouts)
@@ -202,7 +225,7 @@ TEST (AudioRoad, OversamplingLatencyAndDelayedDryCopy)
         processor.setOversampling (factor);
         ASSERT_EQ (processor.getOversamplingFactor(), factor);
 
-        const auto expectedLatency = juce::roundToInt (processor.oversamplers[(size_t) processor.oversamplerIndex]->getLatencyInSamples());
+        const auto expectedLatency = testsupport::oversamplingLatency (factor);
         const auto input = makeNoise (2, 4096);
         auto output = input;
         processInBlocks (processor, output, 512);
@@ -267,13 +290,13 @@ TEST (AudioRoad, TempoAndTransportRules)
     info.setIsPlaying (false);
     playHead.position = info;
     processInBlocks (processor, buffer, 64);
-    EXPECT_TRUE (processor.transportStopped);
+    EXPECT_FALSE (processor.position.isPlaying);
 
     info.setIsPlaying (true);
     info.setBpm (98.0);
     playHead.position = info;
     processInBlocks (processor, buffer, 64);
-    EXPECT_FALSE (processor.transportStopped);
+    EXPECT_TRUE (processor.position.isPlaying);
     EXPECT_EQ (processor.position.bpm, 98.0);
 
     // No position: the snapshot stays; no play head: the transport counts as stopped.
@@ -284,9 +307,4 @@ TEST (AudioRoad, TempoAndTransportRules)
     processInBlocks (processor, buffer, 64);
     EXPECT_FALSE (processor.position.isPlaying);
     EXPECT_EQ (processor.position.bpm, 98.0);
-
-    processor.clearOnHostPlayback = false;
-    processor.transportStopped = false;
-    processInBlocks (processor, buffer, 64);
-    EXPECT_FALSE (processor.transportStopped) << "the option off never arms the clear";
 }

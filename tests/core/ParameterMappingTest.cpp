@@ -91,6 +91,16 @@ juce::AudioBuffer<float> burst (double seconds)
     });
 }
 
+/** Index of the largest magnitude of the left channel. */
+int peakIndex (const juce::AudioBuffer<float>& buffer)
+{
+    int peak = 0;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
+            peak = i;
+    return peak;
+}
+
 /** The Echo Time knob's value for a free-running loop time. */
 float echoTimeFor (double seconds)
 {
@@ -100,20 +110,35 @@ float echoTimeFor (double seconds)
 
 TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
 {
-    OndrelProcessor processor;
-    setParameter (processor.params.echoTime, 0.0f);
-    processor.prepareToPlay (48000.0, 64);
-    EXPECT_EQ (processor.echo.timeParameter, 0.001f);
-    EXPECT_FLOAT_EQ (processor.echo.loopTimeSeconds, 0.001f);
+    // An impulse through the echo alone ("Echo Wet Only", no feedback) comes out one loop time
+    // later than through the processor with the echo off. The bottom of the knob is exactly
+    // 1 ms; synced, its top is 2/1: eight beats of the 120 bpm that stands in for a host
+    // without a tempo.
+    struct Case
+    {
+        const char* name;
+        std::vector<Setting> settings;
+        double seconds;
+    };
+    const Case cases[] = {
+        { "free, bottom of the knob", { { "EchoTime", 0.0f } }, 0.001 },
+        { "synced, top of the knob", { { "EchoSync", 1.0f }, { "EchoTime", 1.0f } }, 4.0 },
+    };
 
-    setParameter (processor.params.echoSync, 1.0f);
-    setParameter (processor.params.echoTime, 1.0f);
-    juce::AudioBuffer<float> block (2, 64);
-    block.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (block, midi);
-    EXPECT_EQ (processor.echo.divisionIndex, 0);
-    EXPECT_FLOAT_EQ (processor.echo.loopTimeSeconds, 60.0f / 120.0f * 8.0f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto impulseAt = (int) (0.1 * rate);
+        const auto impulse = testsupport::makeSignal (2, impulseAt + (int) ((c.seconds + 0.05) * rate),
+                                                      [impulseAt] (int, int i) { return i == impulseAt ? 0.1f : 0.0f; });
+
+        auto echoAlone = c.settings;
+        echoAlone.insert (echoAlone.end(), { { "EchoBypass", 1.0f }, { "EchoWetOnly", 1.0f }, { "EchoFeedback", 0.0f } });
+        const auto direct = peakIndex (render (c.settings, impulse));
+        const auto repeat = peakIndex (render (echoAlone, impulse));
+
+        EXPECT_NEAR (repeat - direct, c.seconds * rate, 1.0);
+    }
 }
 
 TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)

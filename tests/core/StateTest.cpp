@@ -46,7 +46,7 @@ TEST (HostState, RoundTripRestoresParametersFlagsFactorAndTexts)
     setParameter (source.params.routing, 1.0f);
     setParameter (source.params.echoTime, 0.8f);
     source.setOversampling (8);
-    source.echoLevelPost = false;
+    source.setEchoLevelPost (false);
     source.setPresetName ("/presets/Worn.tvp");
     source.setLocks ({ "Mix", "Echo Time" }, "Mix|Echo Time");
 
@@ -56,7 +56,7 @@ TEST (HostState, RoundTripRestoresParametersFlagsFactorAndTexts)
     for (int i = 0; i < source.getParameters().size(); ++i)
         EXPECT_EQ (target.getParameters()[i]->getValue(), source.getParameters()[i]->getValue()) << i;
     EXPECT_EQ (target.getOversamplingFactor(), 8);
-    EXPECT_FALSE (target.echoLevelPost);
+    EXPECT_FALSE (target.isEchoLevelPost());
     EXPECT_EQ (target.getPresetName(), "/presets/Worn.tvp");
     EXPECT_EQ (target.getLockText(), "Mix|Echo Time");
     EXPECT_EQ (target.getLockedParameters(), juce::StringArray ({ "Mix", "Echo Time" }));
@@ -122,7 +122,7 @@ TEST (HostState, ElementCases)
 
         EXPECT_NEAR (processor.params.mix->getValue(), c.expectedMix < 0 ? 0.3f : c.expectedMix, 1.0e-6f);
         EXPECT_EQ (processor.getOversamplingFactor(), c.expectedFactor < 0 ? 4 : c.expectedFactor);
-        EXPECT_EQ (processor.echoLevelPost.load(), c.expectedLevelPost < 0 ? false : c.expectedLevelPost == 1);
+        EXPECT_EQ (processor.isEchoLevelPost(), c.expectedLevelPost < 0 ? false : c.expectedLevelPost == 1);
         EXPECT_FALSE (processor.isSuspended());
     }
 }
@@ -237,7 +237,7 @@ TEST (HostState, PresetModeSkipsBypassAndLockedParameters)
     EXPECT_EQ (processor.params.bypass->getValue(), 1.0f);
     EXPECT_NEAR (processor.params.drops->getValue(), 0.9f, 1.0e-6f);
     EXPECT_EQ (processor.getOversamplingFactor(), 16);
-    EXPECT_FALSE (processor.echoLevelPost);
+    EXPECT_FALSE (processor.isEchoLevelPost());
 
     processor.loadStateFromXml (element.get(), false);
     EXPECT_NEAR (processor.params.mix->getValue(), 0.1f, 1.0e-6f);
@@ -271,7 +271,7 @@ TEST (PresetFiles, SaveAndLoadRoundTrip)
     setParameter (source.params.wowFlutter, 0.9f);
     setParameter (source.params.bypass, 0.0f);
     source.setOversampling (2);
-    source.echoLevelPost = true;
+    source.setEchoLevelPost (true);
     ASSERT_EQ (source.savePresetFile (file), "");
     EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
 
@@ -280,7 +280,7 @@ TEST (PresetFiles, SaveAndLoadRoundTrip)
     EXPECT_NEAR (target.params.wowFlutter->getValue(), 0.9f, 1.0e-6f);
     EXPECT_EQ (target.params.bypass->getValue(), 1.0f) << "presets never switch the effect off";
     EXPECT_EQ (target.getOversamplingFactor(), 2);
-    EXPECT_TRUE (target.echoLevelPost);
+    EXPECT_TRUE (target.isEchoLevelPost());
 }
 
 TEST (PresetFiles, FailedSavesReportAnError)
@@ -401,13 +401,24 @@ TEST (Clipboard, CopyThenPasteRestoresBypassAndIgnoresLocks)
 
 TEST (HostState, EchoPlaysWithTheLevelFlagTheStateSaves)
 {
+    // The flag the echo plays with is the one the next save writes: a fresh instance applies
+    // the level before the tap, a state without the attribute after it.
+    struct Step
+    {
+        const char* state; // nullptr: a fresh instance
+        bool levelPost;
+    };
+    const Step steps[] = { { nullptr, false }, { "<Ondrel_SETTINGS/>", true }, { "<Ondrel_SETTINGS EchoLevelPost=\"0\"/>", false },
+                           { "<Ondrel_SETTINGS EchoLevelPost=\"1\"/>", true } };
+
     OndrelProcessor processor;
-    EXPECT_EQ (processor.echo.levelPost.load(), processor.echoLevelPost.load()) << "a fresh instance";
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.state != nullptr ? step.state : "a fresh instance");
+        if (step.state != nullptr)
+            setState (processor, blobFromXml (step.state));
 
-    setState (processor, blobFromXml ("<Ondrel_SETTINGS/>"));
-    EXPECT_TRUE (processor.echoLevelPost);
-    EXPECT_TRUE (processor.echo.levelPost.load());
-
-    setState (processor, blobFromXml ("<Ondrel_SETTINGS EchoLevelPost=\"0\"/>"));
-    EXPECT_FALSE (processor.echo.levelPost.load());
+        EXPECT_EQ (processor.isEchoLevelPost(), step.levelPost);
+        EXPECT_EQ (processor.createStateXml().getIntAttribute ("EchoLevelPost", -1), step.levelPost ? 1 : 0);
+    }
 }

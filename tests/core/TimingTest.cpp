@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ParameterTexts.h"
+#include "support/OndrelProcessorProbe.h"
 #include "support/ProcessorFixture.h"
 
 using testsupport::makeSignal;
@@ -200,7 +201,7 @@ TEST_P (SameTimingAtEveryRate, TapeStopTakesItsTime)
          },
          [&] (int end)
          {
-             if (stoppedAt < 0 && processor->tapeStartStop.getState() == TapeStartStop::stopped)
+             if (stoppedAt < 0 && processor->getTapeState() == TapeStartStop::stopped)
                  stoppedAt = end;
          });
 
@@ -243,8 +244,9 @@ TEST_P (SameTimingAtEveryRate, NoiseEnvelopesMatchTheirTexts)
         return i < toneAt ? 0.01f : 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * i / rate());
     });
 
-    const EnvelopeFollower* followers[] = { &processor->noiseEnvelope, &processor->wireEngine.noiseEnvelope,
-                                            &processor->echo.engine.noiseEnvelope };
+    const EnvelopeFollower* followers[] = { &OndrelProcessorProbe::motorNoiseEnvelope (*processor),
+                                            &OndrelProcessorProbe::wireNoiseEnvelope (*processor),
+                                            &OndrelProcessorProbe::echoWireNoiseEnvelope (*processor) };
     const char* names[] = { "motor", "wire engine", "echo's wire engine" };
     std::vector<std::pair<double, double>> attack; // seconds after the step, level
     const auto releaseFrom = silenceAt + samples (0.03); // once the chain's tail has died away
@@ -261,7 +263,7 @@ TEST_P (SameTimingAtEveryRate, NoiseEnvelopesMatchTheirTexts)
          [&] (int end)
          {
              if (end <= toneAt)
-                 attack.emplace_back ((end - stepAt) / rate(), processor->wireEngine.noiseEnvelope.envelope[0]);
+                 attack.emplace_back ((end - stepAt) / rate(), followers[1]->envelope[0]);
              if (end < releaseFrom)
                  return;
 
@@ -326,8 +328,7 @@ TEST_P (SameTimingAtEveryRate, BypassKeepsTheReportedLatencyWithoutAStep)
     {
         SCOPED_TRACE (kind == BypassKind::host ? "host bypass" : kind == BypassKind::hostParameter ? "host bypass parameter" : "Bypass switch");
         auto processor = makeProcessor();
-        const auto& oversampler = *processor->oversamplers[(size_t) processor->oversamplerIndex];
-        const auto expectedLatency = GetParam().factor == 1 ? 0 : juce::roundToInt (oversampler.getLatencyInSamples());
+        const auto expectedLatency = testsupport::oversamplingLatency (GetParam().factor);
 
         const auto bypassFrom = samples (0.12) / blockSize * blockSize;
         const auto bypassUntil = samples (0.24) / blockSize * blockSize;

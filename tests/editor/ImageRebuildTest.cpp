@@ -25,7 +25,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
 {
     EditorFixture fixture;
     auto& window = fixture.window();
-    auto& data = *fixture.processor->sharedData;
+    auto& data = *fixture.processor->getSharedData();
     const auto before = windowPixel (window, 30, 640);
     const auto passes = data.getCompletedPasses();
     const auto children = window.getNumChildComponents();
@@ -49,7 +49,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
 TEST (ImageRebuild, EditorClosedDuringARebuild)
 {
     EditorFixture fixture;
-    auto& data = *fixture.processor->sharedData;
+    auto& data = *fixture.processor->getSharedData();
     const auto passes = data.getCompletedPasses();
 
     fixture.processor->contrast = 0.2f;
@@ -66,7 +66,7 @@ TEST (ImageRebuild, EditorClosedDuringARebuild)
 TEST (ImageRebuild, LastProcessorClosedDuringARebuild)
 {
     auto fixture = std::make_unique<EditorFixture>();
-    std::weak_ptr<SharedData> watcher = fixture->processor->sharedData;
+    std::weak_ptr<SharedData> watcher = fixture->processor->getSharedData();
 
     fixture->processor->brightness = -0.2f;
     fixture->window().applyImageAdjustments();
@@ -80,8 +80,8 @@ TEST (ImageRebuild, LastProcessorClosedDuringARebuild)
 TEST (ImageRebuild, TwoEditorsAskingAtOnceBothFinish)
 {
     EditorFixture first, second;
-    auto& data = *first.processor->sharedData;
-    ASSERT_EQ (&data, second.processor->sharedData.get());
+    auto& data = *first.processor->getSharedData();
+    ASSERT_EQ (&data, second.processor->getSharedData().get());
     const auto passes = data.getCompletedPasses();
 
     first.processor->brightness = 0.1f;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "editor/KestrinLookAndFeel.h"
 #include "editor/WindowLayout.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
@@ -194,5 +195,5 @@ TEST (OndrelEditor, CreateEditorGivesTheRealEditor)
     EXPECT_TRUE (processor.hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     EXPECT_NE (dynamic_cast<OndrelEditor*> (editor.get()), nullptr);
-    EXPECT_EQ (&editor->getLookAndFeel(), processor.lookAndFeel.get());
+    EXPECT_EQ (&editor->getLookAndFeel(), &processor.getLookAndFeel());
 }

@@ -196,14 +196,14 @@ TEST_F (OptionsMenu, ItemsAndTicksFollowTheState)
     for (const auto& state : states)
     {
         const bool defaults = &state == &states[0];
-        processor.clearOnHostPlayback = state.clearOnPlayback;
-        processor.clearOnHostReset = false;
-        processor.startStopOnOutput = state.startStopOnOutput;
-        processor.tapeStartEnabled = state.tapeStart;
-        processor.tapeStopEnabled = state.tapeStop;
-        processor.animationEnabled = state.animation;
-        processor.doppler = state.doppler;
-        processor.echoLevelPost = state.echoLevelPost;
+        processor.setClearOnHostPlayback (state.clearOnPlayback);
+        processor.setClearOnHostReset (false);
+        processor.setStartStopOnOutput (state.startStopOnOutput);
+        processor.setTapeStartEnabled (state.tapeStart);
+        processor.setTapeStopEnabled (state.tapeStop);
+        processor.setAnimationEnabled (state.animation);
+        processor.setDoppler (state.doppler);
+        processor.setEchoLevelPost (state.echoLevelPost);
         processor.setOversampling (state.oversampling);
         window.settings.loadGlobal();
         window.settings.setGlobalInt ("TV-pn1", state.news ? 1 : 0);
@@ -314,10 +314,10 @@ TEST_F (OptionsMenu, EachFlagItemChangesItsFlagAndSavesIt)
     auto& processor = *fixture.processor;
 
     // Clear Buffer: exactly one or neither flag.
-    processor.clearOnHostPlayback = false;
-    processor.clearOnHostReset = true;
+    processor.setClearOnHostPlayback (false);
+    processor.setClearOnHostReset (true);
     choose (window, "Global Settings > Clear Buffer > Host Playback");
-    EXPECT_TRUE (processor.clearOnHostPlayback && ! processor.clearOnHostReset);
+    EXPECT_TRUE (processor.isClearOnHostPlayback() && ! processor.isClearOnHostReset());
     EXPECT_TRUE (isTicked (window, "Global Settings > Clear Buffer > Host Playback"));
     EXPECT_FALSE (isTicked (window, "Global Settings > Clear Buffer > Host Reset"));
     EXPECT_EQ (productValue ("ClrOnStart"), 1.0);
@@ -325,53 +325,49 @@ TEST_F (OptionsMenu, EachFlagItemChangesItsFlagAndSavesIt)
     EXPECT_EQ (productValue ("ClrOnStart"), 0.0);
     EXPECT_EQ (productValue ("ClrOnReset"), 1.0);
     choose (window, "Global Settings > Clear Buffer > Off");
-    EXPECT_FALSE (processor.clearOnHostPlayback || processor.clearOnHostReset);
+    EXPECT_FALSE (processor.isClearOnHostPlayback() || processor.isClearOnHostReset());
     EXPECT_EQ (productValue ("ClrOnReset"), 0.0);
 
-    // The toggles: the processor's flag, its copy in the unit that uses it, and the product file.
+    // The toggles: the processor's flag (the one the sound uses) and the product file.
     struct Toggle
     {
         const char* path;
-        std::atomic<bool>& flag;
-        std::atomic<bool>* unitCopy;
+        bool (OndrelProcessor::*isOn)() const noexcept;
         const char* key;
-        bool savedMeansOn;
     };
     const Toggle toggles[] = {
-        { "Global Settings > Start / Stop > Wet Only", processor.startStopOnOutput, nullptr, "TapeStopOnOutput", true },
-        { "Global Settings > Start / Stop > Tape Start", processor.tapeStartEnabled, &processor.tapeStartStop.startEnabled, "TapeStart", true },
-        { "Global Settings > Start / Stop > Tape Stop", processor.tapeStopEnabled, &processor.tapeStartStop.stopEnabled, "TapeStop", true },
-        { "Global Settings > Animation", processor.animationEnabled, nullptr, "Animation", true },
-        { "Global Settings > Doppler (Echo)", processor.doppler, &processor.echo.doppler, "EchoDoppler", true },
+        { "Global Settings > Start / Stop > Wet Only", &OndrelProcessor::isStartStopOnOutput, "TapeStopOnOutput" },
+        { "Global Settings > Start / Stop > Tape Start", &OndrelProcessor::isTapeStartEnabled, "TapeStart" },
+        { "Global Settings > Start / Stop > Tape Stop", &OndrelProcessor::isTapeStopEnabled, "TapeStop" },
+        { "Global Settings > Animation", &OndrelProcessor::isAnimationEnabled, "Animation" },
+        { "Global Settings > Doppler (Echo)", &OndrelProcessor::isDopplerOn, "EchoDoppler" },
     };
     for (const auto& toggle : toggles)
     {
         for (int round = 0; round < 2; ++round)
         {
-            const bool before = toggle.flag;
+            const bool before = (processor.*toggle.isOn)();
             choose (window, toggle.path);
-            EXPECT_EQ (toggle.flag.load(), ! before) << toggle.path;
-            if (toggle.unitCopy != nullptr)
-            {
-                EXPECT_EQ (toggle.unitCopy->load(), toggle.flag.load()) << toggle.path;
-            }
-            EXPECT_EQ (productValue (toggle.key), toggle.flag ? 1.0 : 0.0) << toggle.path;
+            const bool after = (processor.*toggle.isOn)();
+            EXPECT_EQ (after, ! before) << toggle.path;
+            EXPECT_EQ (productValue (toggle.key), after ? 1.0 : 0.0) << toggle.path;
         }
     }
 
     // "Wet Only" shows the negation of the stage after the mix.
-    processor.startStopOnOutput = false;
+    processor.setStartStopOnOutput (false);
     choose (window, "Global Settings > Start / Stop > Wet Only");
-    EXPECT_TRUE (processor.startStopOnOutput);
+    EXPECT_TRUE (processor.isStartStopOnOutput());
     EXPECT_FALSE (isTicked (window, "Global Settings > Start / Stop > Wet Only"));
 
-    // Echo level: the flag and the echo's switch; it travels in the state, not the settings.
+    // Echo level: the echo's switch; it travels in the state, not the settings.
     const auto savedBefore = juce::File (store.getProductFile()).loadFileAsString();
     choose (window, "Echo Level > Post Feedback");
-    EXPECT_TRUE (processor.echoLevelPost && processor.echo.levelPost);
+    EXPECT_TRUE (processor.isEchoLevelPost());
     EXPECT_EQ (processor.createStateXml().getIntAttribute ("EchoLevelPost"), 1);
     choose (window, "Echo Level > Pre Feedback");
-    EXPECT_FALSE (processor.echoLevelPost || processor.echo.levelPost);
+    EXPECT_FALSE (processor.isEchoLevelPost());
+    EXPECT_EQ (processor.createStateXml().getIntAttribute ("EchoLevelPost"), 0);
     EXPECT_EQ (juce::File (store.getProductFile()).loadFileAsString(), savedBefore);
 }
 
@@ -379,7 +375,7 @@ TEST_F (OptionsMenu, AnimationStartsAndStopsTheReelTimers)
 {
     EditorFixture fixture;
     auto& window = fixture.window();
-    fixture.processor->animationEnabled = true;
+    fixture.processor->setAnimationEnabled (true);
 
     choose (window, "Global Settings > Animation");
     for (auto id : { Timer::reelSpeedTimer, Timer::leftReelTimer, Timer::rightReelTimer })
@@ -737,9 +733,8 @@ TEST_F (OptionsMenu, OversamplingSwitchedWhileAudioRuns)
     }
 
     // The host is told each new latency as it is set.
-    const juce::Array<int> expected { juce::roundToInt (processor.oversamplers[1]->getLatencyInSamples()), 0,
-                                      juce::roundToInt (processor.oversamplers[3]->getLatencyInSamples()),
-                                      juce::roundToInt (processor.oversamplers[0]->getLatencyInSamples()) };
+    const juce::Array<int> expected { testsupport::oversamplingLatency (4), 0, testsupport::oversamplingLatency (16),
+                                      testsupport::oversamplingLatency (2) };
     EXPECT_EQ (latency.reported, expected);
     EXPECT_EQ (processor.getLatencySamples(), expected.getLast());
 }

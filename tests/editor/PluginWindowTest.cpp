@@ -35,7 +35,7 @@ bool processUntilTapeState (OndrelProcessor& processor, int state, float level =
     {
         auto copy = block;
         processor.processBlock (copy, midi);
-        if (processor.tapeStartStop.getState() == state)
+        if (processor.getTapeState() == state)
             return true;
     }
     return false;
@@ -94,7 +94,7 @@ TEST (PluginWindow, TimersAtOpening)
     }
     {
         OndrelProcessor processor;
-        processor.animationEnabled = false;
+        processor.setAnimationEnabled (false);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& window = *dynamic_cast<OndrelEditor&> (*editor).getWindow();
         EXPECT_FALSE (window.isTimerRunning (Timer::reelSpeedTimer));
@@ -122,7 +122,7 @@ TEST (PluginWindow, ReelTimersFollowTheTapeState)
     processor.params.recStop->setValue (1.0f);
     ASSERT_TRUE (processUntilTapeState (processor, TapeStartStop::stopping));
     window.updateReelTimers();
-    const auto expected = reelSpeed::whileMoving (1.0f, processor.tapeStartStop.getSlowdown());
+    const auto expected = reelSpeed::whileMoving (1.0f, processor.getTapeSlowdown());
     EXPECT_EQ (window.getTimerInterval (Timer::leftReelTimer), expected.leftMs);
     EXPECT_EQ (window.getTimerInterval (Timer::rightReelTimer), expected.rightMs);
 

@@ -88,19 +88,19 @@ TEST (SharedData, ProcessorsShareOneInstanceAndTheLastFreesIt)
     {
         auto first = std::make_unique<OndrelProcessor>();
         auto second = std::make_unique<OndrelProcessor>();
-        ASSERT_NE (first->sharedData, nullptr);
-        EXPECT_EQ (first->sharedData, second->sharedData);
-        watcher = first->sharedData;
+        ASSERT_NE (first->getSharedData(), nullptr);
+        EXPECT_EQ (first->getSharedData(), second->getSharedData());
+        watcher = first->getSharedData();
 
-        const auto images = second->sharedData->getImages();
+        const auto images = second->getSharedData()->getImages();
         first.reset();
         EXPECT_FALSE (watcher.expired()) << "the other instance still holds the images";
-        EXPECT_EQ (second->sharedData->getImages().background.getWidth(), images.background.getWidth());
+        EXPECT_EQ (second->getSharedData()->getImages().background.getWidth(), images.background.getWidth());
     }
     EXPECT_TRUE (watcher.expired()) << "the last processor freed the images";
 
     OndrelProcessor fresh;
-    EXPECT_NE (fresh.sharedData, nullptr);
+    EXPECT_NE (fresh.getSharedData(), nullptr);
 }
 
 TEST (SharedData, RebuildWithoutCompletionFinishesOnTheCallingThread)

@@ -148,7 +148,7 @@ TEST (TopBar, BadgeShowsTheProcessorsUnreadNewsAndTheBellOpensTheNewsPanel)
 {
     EditorFixture fixture;
     auto& w = fixture.window();
-    auto& news = fixture.processor->notifications;
+    auto& news = fixture.processor->getNotifications();
 
     EXPECT_EQ (w.topBar.notificationBadge.getCount(), 0);
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/OndrelProcessor.h"
+#include "dsp/HalfBandOversampler.h"
 
 namespace testsupport
 {
@@ -36,6 +37,15 @@ inline void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         processor.processBlock (block, midi);
     }
+}
+
+/** The latency the processor reports at an oversampling factor (1, 2, 4, 8 or 16): an
+    oversampler of that factor's own latency, rounded, as the host is told it. */
+inline int oversamplingLatency (int factor)
+{
+    if (factor <= 1)
+        return 0;
+    return juce::roundToInt (HalfBandOversampler (juce::roundToInt (std::log2 (factor))).getLatencyInSamples());
 }
 
 /** Sets a parameter by its normalised value as the editor or host would. */
@@ -70,4 +80,43 @@ inline double levelDb (const juce::AudioBuffer<float>& buffer, int start, int le
             sum += juce::square ((double) buffer.getSample (channel, i));
     return 10.0 * std::log10 (std::max (sum / (length * buffer.getNumChannels()), 1.0e-24));
 }
+/** A prepared processor whose echo holds a long tail: the noise sources are off, the echo
+    comes back every 0.1 s with strong feedback, and a burst of noise has gone in. Silence fed
+    in afterwards sounds only while the delays still hold the tail. */
+struct EchoTail
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 480;
+
+    OndrelProcessor processor;
+
+    /** `adjust` runs ahead of the preparation. */
+    explicit EchoTail (const std::function<void (OndrelProcessor&)>& adjust = {})
+    {
+        auto& p = processor.params;
+        for (auto* parameter : { p.hiss, p.motor, p.clicks, p.drops, p.wowFlutter })
+            setParameter (parameter, 0.0f);
+        setParameter (p.echoBypass, 1.0f); // the echo is on
+        setParameter (p.echoTime, (0.1f - 0.001f) / 0.999f);
+        setParameter (p.echoFeedback, 0.8f);
+        if (adjust)
+            adjust (processor);
+        processor.prepareToPlay (rate, blockSize);
+
+        auto burst = makeNoise (2, (int) (0.05 * rate));
+        processInBlocks (processor, burst, blockSize);
+        playSilence (0.1);
+    }
+
+    void playSilence (double seconds) { levelOfSilence (seconds); }
+
+    /** Feeds silence for a while and gives the level in dB of what comes out. */
+    double levelOfSilence (double seconds)
+    {
+        juce::AudioBuffer<float> silence (2, (int) (seconds * rate));
+        silence.clear();
+        processInBlocks (processor, silence, blockSize);
+        return levelDb (silence, 0, silence.getNumSamples());
+    }
+};
 } // namespace testsupport

@@ -93,12 +93,12 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
         EXPECT_EQ (processor.uiScale.load(), 2.0);
         EXPECT_EQ (processor.brightness.load(), 0.5f);
         EXPECT_EQ (processor.contrast.load(), -0.5f);
-        EXPECT_FALSE (processor.tapeStopEnabled);
-        EXPECT_FALSE (processor.doppler);
-        EXPECT_TRUE (processor.tapeStartEnabled);
+        EXPECT_FALSE (processor.isTapeStopEnabled());
+        EXPECT_FALSE (processor.isDopplerOn());
+        EXPECT_TRUE (processor.isTapeStartEnabled());
 
         processor.uiScale = 0.1;
-        processor.animationEnabled = false;
+        processor.setAnimationEnabled (false);
         EXPECT_TRUE (processor.saveGuiSettings());
     }
 
@@ -109,7 +109,7 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
 
     OndrelProcessor reloaded;
     EXPECT_EQ (reloaded.uiScale.load(), 0.5);
-    EXPECT_FALSE (reloaded.animationEnabled);
+    EXPECT_FALSE (reloaded.isAnimationEnabled());
     productFile().deleteFile();
 }
 
