@@ -12,6 +12,11 @@
 
 int main (int argc, char** argv)
 {
+#if JUCE_WINDOWS
+    // The first line, written before anything else runs: Wine's launcher tells by it that a
+    // program that wrote nothing never started.
+    std::cout << "Ondrel tests: started" << std::endl;
+#endif
     testing::InitGoogleTest (&argc, argv);
     if (testsupport::isRealWindows())
     {
