@@ -27,11 +27,10 @@
 
 #include "benchmarks/BusySetting.h"
 #include "core/OndrelProcessor.h"
+#include "benchmarks/BenchmarkSettings.h"
 
 namespace
 {
-constexpr double benchmarkRate = 48000.0;
-constexpr int benchmarkBlock = 512;
 constexpr int instanceCount = 32;
 constexpr double warmUpSeconds = 11.0;
 

@@ -8,11 +8,10 @@
 
 #include "benchmarks/BusySetting.h"
 #include "core/OndrelProcessor.h"
+#include "benchmarks/BenchmarkSettings.h"
 
 namespace
 {
-constexpr double benchmarkRate = 48000.0;
-constexpr int benchmarkBlock = 512;
 
 void processorBenchmark (benchmark::State& state, bool busy)
 {

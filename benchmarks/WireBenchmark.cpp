@@ -10,10 +10,10 @@
 
 #include "dsp/WireEcho.h"
 #include "dsp/WireEngine.h"
+#include "benchmarks/BenchmarkSettings.h"
 
 namespace
 {
-constexpr int benchmarkBlock = 512;
 
 struct NoiseBlock
 {

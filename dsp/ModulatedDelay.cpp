@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr float twoPi = 6.283185307179586f;
+constexpr float twoPiF = 6.283185307179586f;
 constexpr float wanderLowestHz = 5.0f;
 constexpr float wanderSpanHz = 30.0f;
 } // namespace
@@ -135,9 +135,9 @@ float ModulatedDelay::nextSweep (bool heard) noexcept
     // At depth 0 the sweep, always within [0, 1], is multiplied away: its sine is not needed,
     // but the oscillator runs on so that a sweep that comes back finds it where it would be.
     const auto sweep = heard ? (std::sin (oscillator.phase) + 1.0f) * 0.5f : 0.0f;
-    oscillator.phase += oscillator.frequency * twoPi / oscillator.sampleRate;
-    if (oscillator.phase > twoPi)
-        oscillator.phase = std::fmod (oscillator.phase, twoPi);
+    oscillator.phase += oscillator.frequency * twoPiF / oscillator.sampleRate;
+    if (oscillator.phase > twoPiF)
+        oscillator.phase = std::fmod (oscillator.phase, twoPiF);
     if (! std::isfinite (oscillator.phase))
         oscillator.phase = 0.0f;
 

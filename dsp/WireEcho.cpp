@@ -13,7 +13,7 @@ namespace
 constexpr double glideHz = 0.46;
 // Makes up for what the wire path takes from each repeat at dirty routing.
 constexpr float dirtyFeedbackGain = 1.6f;
-constexpr float outputLimit = 10.0f;
+constexpr float echoOutputLimit = 10.0f;
 } // namespace
 
 int WireEcho::ringLengthFor (double rate) noexcept
@@ -175,8 +175,8 @@ void WireEcho::processFrameWith (float& left, float& right, const FrameControls&
         clear();
     }
 
-    left = std::clamp (left, -outputLimit, outputLimit);
-    right = std::clamp (right, -outputLimit, outputLimit);
+    left = std::clamp (left, -echoOutputLimit, echoOutputLimit);
+    right = std::clamp (right, -echoOutputLimit, echoOutputLimit);
 }
 
 void WireEcho::mixOutput (float dryLeft, float dryRight, float tapLeft, float tapRight, const FrameControls& controls,
@@ -353,8 +353,8 @@ int WireEcho::processStages (float* left, float* right, const FrameControls* con
 
     for (int i = 0; i < frames; ++i)
     {
-        left[i] = std::clamp (left[i], -outputLimit, outputLimit);
-        right[i] = std::clamp (right[i], -outputLimit, outputLimit);
+        left[i] = std::clamp (left[i], -echoOutputLimit, echoOutputLimit);
+        right[i] = std::clamp (right[i], -echoOutputLimit, echoOutputLimit);
     }
 
     return frames;

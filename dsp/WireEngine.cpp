@@ -32,7 +32,7 @@ constexpr float dipRateHz = 3.0f;
 constexpr float saturationDrive = 3.0f;
 constexpr float saturationCutoffHz = 500.0f;
 constexpr double outputScale = 0.6;
-constexpr float outputLimit = 10.0f;
+constexpr float wireOutputLimit = 10.0f;
 
 void clearState (Biquad& filter) noexcept
 {
@@ -321,8 +321,8 @@ void WireEngine::processFrame (float& left, float& right) noexcept
         reset();
     }
 
-    left = std::clamp (left, -outputLimit, outputLimit);
-    right = std::clamp (right, -outputLimit, outputLimit);
+    left = std::clamp (left, -wireOutputLimit, wireOutputLimit);
+    right = std::clamp (right, -wireOutputLimit, wireOutputLimit);
 }
 
 void WireEngine::writeFrame (float left, float right, double dip, float hissEnvelope) noexcept
@@ -702,8 +702,8 @@ void WireEngine::boundOutput (float* left, float* right, int numFrames) noexcept
     {
         for (int i = 0; i < numFrames; ++i)
         {
-            left[i] = std::clamp (left[i], -outputLimit, outputLimit);
-            right[i] = std::clamp (right[i], -outputLimit, outputLimit);
+            left[i] = std::clamp (left[i], -wireOutputLimit, wireOutputLimit);
+            right[i] = std::clamp (right[i], -wireOutputLimit, wireOutputLimit);
         }
 
         return;
@@ -719,8 +719,8 @@ void WireEngine::boundOutput (float* left, float* right, int numFrames) noexcept
             reset();
         }
 
-        left[i] = std::clamp (left[i], -outputLimit, outputLimit);
-        right[i] = std::clamp (right[i], -outputLimit, outputLimit);
+        left[i] = std::clamp (left[i], -wireOutputLimit, wireOutputLimit);
+        right[i] = std::clamp (right[i], -wireOutputLimit, wireOutputLimit);
     }
 }
 #endif

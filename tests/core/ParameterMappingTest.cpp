@@ -15,10 +15,10 @@ using testsupport::toneLevelDb;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double mappingRate = 48000.0;
+constexpr int mappingBlockSize = 256;
 
-struct Setting
+struct MappingSetting
 {
     const char* parameterId;
     float normalisedValue;
@@ -27,7 +27,7 @@ struct Setting
 struct Change
 {
     double seconds;
-    Setting setting;
+    MappingSetting setting;
 };
 
 juce::AudioProcessorParameter* parameterWithId (OndrelProcessor& processor, const char* parameterId)
@@ -42,11 +42,11 @@ juce::AudioProcessorParameter* parameterWithId (OndrelProcessor& processor, cons
 
 /** The audio through a processor with no wander and no noise, every random source seeded, so
     that two renders differ only by what a test sets; changes apply at the block they fall in. */
-juce::AudioBuffer<float> render (const std::vector<Setting>& settings, juce::AudioBuffer<float> audio,
+juce::AudioBuffer<float> render (const std::vector<MappingSetting>& settings, juce::AudioBuffer<float> audio,
                                  const std::vector<Change>& changes = {})
 {
     OndrelProcessor processor;
-    const Setting quiet[] = { { "WowFlutter", 0.0f }, { "Drops", 0.0f }, { "Clicks", 0.0f }, { "Hiss", 0.0f }, { "Motor", 0.0f } };
+    const MappingSetting quiet[] = { { "WowFlutter", 0.0f }, { "Drops", 0.0f }, { "Clicks", 0.0f }, { "Hiss", 0.0f }, { "Motor", 0.0f } };
     for (const auto& setting : quiet)
         setParameter (parameterWithId (processor, setting.parameterId), setting.normalisedValue);
     for (const auto& setting : settings)
@@ -54,16 +54,16 @@ juce::AudioBuffer<float> render (const std::vector<Setting>& settings, juce::Aud
 
     processor.setRandomSeed (17);
     EXPECT_TRUE (kestrin::LoopLibrary::getInstance()->waitUntilDecoded (20000));
-    processor.prepareToPlay (rate, blockSize);
+    processor.prepareToPlay (mappingRate, mappingBlockSize);
 
     juce::MidiBuffer midi;
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    for (int start = 0; start < audio.getNumSamples(); start += mappingBlockSize)
     {
         for (const auto& change : changes)
-            if (const auto at = (int) (change.seconds * rate); at >= start && at < start + blockSize)
+            if (const auto at = (int) (change.seconds * mappingRate); at >= start && at < start + mappingBlockSize)
                 setParameter (parameterWithId (processor, change.setting.parameterId), change.setting.normalisedValue);
 
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, std::min (blockSize, audio.getNumSamples() - start));
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, std::min (mappingBlockSize, audio.getNumSamples() - start));
         processor.processBlock (block, midi);
     }
     return audio;
@@ -72,11 +72,11 @@ juce::AudioBuffer<float> render (const std::vector<Setting>& settings, juce::Aud
 /** Half a second of sines of the given frequencies and amplitude, on both channels. */
 juce::AudioBuffer<float> tones (const std::vector<double>& frequencies, double amplitude)
 {
-    return testsupport::makeSignal (2, (int) (0.5 * rate), [&] (int, int i)
+    return testsupport::makeSignal (2, (int) (0.5 * mappingRate), [&] (int, int i)
     {
         double sum = 0.0;
         for (const auto frequency : frequencies)
-            sum += amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
+            sum += amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / mappingRate);
         return (float) sum;
     });
 }
@@ -85,9 +85,9 @@ juce::AudioBuffer<float> tones (const std::vector<double>& frequencies, double a
 juce::AudioBuffer<float> burst (double seconds)
 {
     juce::Random random (4);
-    return testsupport::makeSignal (2, (int) (seconds * rate), [&] (int, int i)
+    return testsupport::makeSignal (2, (int) (seconds * mappingRate), [&] (int, int i)
     {
-        return i < (int) (0.02 * rate) ? 0.5f * (random.nextFloat() - 0.5f) : 0.0f;
+        return i < (int) (0.02 * mappingRate) ? 0.5f * (random.nextFloat() - 0.5f) : 0.0f;
     });
 }
 
@@ -117,7 +117,7 @@ TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
     struct Case
     {
         const char* name;
-        std::vector<Setting> settings;
+        std::vector<MappingSetting> settings;
         double seconds;
     };
     const Case cases[] = {
@@ -128,8 +128,8 @@ TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto impulseAt = (int) (0.1 * rate);
-        const auto impulse = testsupport::makeSignal (2, impulseAt + (int) ((c.seconds + 0.05) * rate),
+        const auto impulseAt = (int) (0.1 * mappingRate);
+        const auto impulse = testsupport::makeSignal (2, impulseAt + (int) ((c.seconds + 0.05) * mappingRate),
                                                       [impulseAt] (int, int i) { return i == impulseAt ? 0.1f : 0.0f; });
 
         auto echoAlone = c.settings;
@@ -137,7 +137,7 @@ TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
         const auto direct = peakIndex (render (c.settings, impulse));
         const auto repeat = peakIndex (render (echoAlone, impulse));
 
-        EXPECT_NEAR (repeat - direct, c.seconds * rate, 1.0);
+        EXPECT_NEAR (repeat - direct, c.seconds * mappingRate, 1.0);
     }
 }
 
@@ -150,7 +150,7 @@ TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
     struct Case
     {
         const char* what;
-        std::vector<Setting> before, after;
+        std::vector<MappingSetting> before, after;
         std::vector<double> input;
         double amplitude;
         double measured, reference; // reference 0: the measured tone's own level
@@ -165,15 +165,15 @@ TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
         { "Mic drives the carbon microphone into distortion", { { "Mic", 0.0f } }, { { "Mic", 1.0f } }, { 1000.0 }, 0.3, 3000.0, 1000.0, 6.0, 200.0 },
     };
 
-    const auto start = (int) (0.25 * rate), length = (int) (0.25 * rate);
+    const auto start = (int) (0.25 * mappingRate), length = (int) (0.25 * mappingRate);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto level = [&] (const std::vector<Setting>& settings)
+        const auto level = [&] (const std::vector<MappingSetting>& settings)
         {
             const auto output = render (settings, tones (c.input, c.amplitude));
-            const auto reference = c.reference > 0.0 ? toneLevelDb (output, 0, c.reference, rate, start, length) : 0.0;
-            return toneLevelDb (output, 0, c.measured, rate, start, length) - reference;
+            const auto reference = c.reference > 0.0 ? toneLevelDb (output, 0, c.reference, mappingRate, start, length) : 0.0;
+            return toneLevelDb (output, 0, c.measured, mappingRate, start, length) - reference;
         };
         const auto change = level (c.after) - level (c.before);
         EXPECT_GE (change, c.lowestDb);
@@ -184,23 +184,23 @@ TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
 TEST (ParameterMapping, StopSilencesTheWireWithinTheRecStopSpeedTime)
 {
     // RecStop Speed squared times ten seconds: 0.1414 gives a stop of about 200 ms.
-    const auto input = testsupport::makeSignal (2, (int) (1.2 * rate), [] (int, int i)
+    const auto input = testsupport::makeSignal (2, (int) (1.2 * mappingRate), [] (int, int i)
     {
-        return 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate);
+        return 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / mappingRate);
     });
     const auto output = render ({ { "RecStopSpeed", 0.1414f } }, input, { { 0.4, { "RecStop", 1.0f } } });
 
-    const auto stretch = (int) (0.05 * rate);
-    const auto running = levelDb (output, (int) (0.3 * rate), stretch);
+    const auto stretch = (int) (0.05 * mappingRate);
+    const auto running = levelDb (output, (int) (0.3 * mappingRate), stretch);
     EXPECT_GT (running, -20.0);
-    EXPECT_GT (levelDb (output, (int) (0.45 * rate), stretch), running - 10.0) << "still moving after 50 ms";
-    EXPECT_LT (levelDb (output, (int) (0.65 * rate), (int) (0.55 * rate)), -120.0) << "silent from 250 ms on";
+    EXPECT_GT (levelDb (output, (int) (0.45 * mappingRate), stretch), running - 10.0) << "still moving after 50 ms";
+    EXPECT_LT (levelDb (output, (int) (0.65 * mappingRate), (int) (0.55 * mappingRate)), -120.0) << "silent from 250 ms on";
 }
 
 TEST (ParameterMapping, EchoFeedbackAndLevelShapeTheRepeats)
 {
     // A burst and 100 ms repeats; window k holds repeat k, behind the wire's own short delay.
-    const auto loop = (int) (0.1 * rate);
+    const auto loop = (int) (0.1 * mappingRate);
     const auto repeatDb = [&] (const juce::AudioBuffer<float>& output, int repeat) { return levelDb (output, repeat * loop, loop); };
     const auto echo = [&] (float feedback, float level)
     {

@@ -11,12 +11,11 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793238;
 
 /** |H| of channel 0's coefficients at a frequency given as a fraction of the sample rate. */
 double magnitudeAt (const Biquad& filter, double normalisedFrequency)
 {
-    const auto z1 = std::polar (1.0, -2.0 * pi * normalisedFrequency);
+    const auto z1 = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * normalisedFrequency);
     const auto z2 = z1 * z1;
     const auto numerator = filter.b0[0] + filter.b1[0] * z1 + filter.b2[0] * z2;
     const auto denominator = 1.0 + filter.a1[0] * z1 + filter.a2[0] * z2;

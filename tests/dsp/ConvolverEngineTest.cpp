@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 /** A response file in memory, 24-bit WAV like the product's, and the samples a reader gets
     back from it (the float values the engine starts from). */
@@ -31,7 +30,7 @@ ResponseFile makeResponseFile (int frames, int channels = 1, double rate = 48000
         for (int i = 0; i < frames; ++i)
             source.setSample (channel, i, float (0.5 * std::exp (-5.0 * i / frames)
                                                  + 0.3 * std::exp (-3.0 * i / frames)
-                                                       * std::cos (2.0 * pi * i * (150.0 + 100.0 * channel) / rate)));
+                                                       * std::cos (2.0 * juce::MathConstants<double>::pi * i * (150.0 + 100.0 * channel) / rate)));
 
     ResponseFile file;
     {

@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793238;
 constexpr juce::int64 fixedSeed = 1234;
 
 Lfo makeLfo (float rateHz, float level, juce::int64 seed = fixedSeed)
@@ -39,9 +38,9 @@ TEST (Lfo, SineAmplitudeIsTheLevelThroughTheOnePole)
         }
     }
 
-    const auto z = std::polar (1.0, -2.0 * pi * 27.3 / 44100.0);
+    const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * 27.3 / 44100.0);
     const auto onePoleGain = lfo.smoothingA / std::abs (1.0 - lfo.smoothingB * z);
-    ASSERT_NEAR (std::exp (-2.0 * pi * 100.0 / 44100.0), lfo.smoothingB, 1.0e-15);
+    ASSERT_NEAR (std::exp (-2.0 * juce::MathConstants<double>::pi * 100.0 / 44100.0), lfo.smoothingB, 1.0e-15);
 
     // Table interpolation and sampling the peak between samples cost a few parts per million.
     EXPECT_NEAR (highest, 0.4 * onePoleGain, 1.0e-5);

@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793238;
 constexpr double sampleRate = 44100.0;
 constexpr double cutoffHz = 1000.0; // 441 samples hold exactly ten cycles
 
@@ -33,7 +32,7 @@ double amplitudeAtCutoff (StateVariableFilter& filter)
 
     for (int n = 0; n < settle + window; ++n)
     {
-        const auto angle = 2.0 * pi * cutoffHz * n / sampleRate;
+        const auto angle = 2.0 * juce::MathConstants<double>::pi * cutoffHz * n / sampleRate;
         float left = (float) std::sin (angle);
         float right = left;
         filter.processBlock (&left, &right, 1);
@@ -130,7 +129,7 @@ TEST (StateVariableFilter, ResetLandsTheFilterOnItsRequestedCutoff)
     filter.reset (true);
 
     EXPECT_EQ (filter.cutoff, 50.0f);
-    EXPECT_NEAR (filter.g, std::tan (pi * 50.0 / 44100.0), 1.0e-6);
+    EXPECT_NEAR (filter.g, std::tan (juce::MathConstants<double>::pi * 50.0 / 44100.0), 1.0e-6);
     EXPECT_FALSE (filter.cutoffRamp.isSmoothing());
 }
 

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
+constexpr double tapeTestRate = 44100.0;
 constexpr int blockSize = 256;
 constexpr double twoPi = 6.283185307179586;
 
@@ -15,7 +15,7 @@ struct Tape
 {
     explicit Tape (float durationMs)
     {
-        tape.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        tape.prepare ({ tapeTestRate, (juce::uint32) blockSize, 2 });
         tape.setDurationMs (durationMs);
     }
 
@@ -25,7 +25,7 @@ struct Tape
         juce::AudioBuffer<float> block (2, blockSize);
         for (int i = 0; i < blockSize; ++i, ++position)
         {
-            const auto value = (float) std::sin (twoPi * 1000.0 * position / sampleRate);
+            const auto value = (float) std::sin (twoPi * 1000.0 * position / tapeTestRate);
             block.setSample (0, i, value);
             block.setSample (1, i, -value);
         }
@@ -174,7 +174,7 @@ TEST (TapeStartStop, RecDuringAStopRestartsFromStandstill)
     const auto position = tape.position;
     const auto block = tape.nextBlock();
     for (int i = 0; i < blockSize; ++i)
-        ASSERT_FLOAT_EQ (block.getSample (0, i), (float) std::sin (twoPi * 1000.0 * (position + i) / sampleRate));
+        ASSERT_FLOAT_EQ (block.getSample (0, i), (float) std::sin (twoPi * 1000.0 * (position + i) / tapeTestRate));
 }
 
 TEST (TapeStartStop, TheLongestStopSlowsFullyAtEveryRateWithMemoryForThatRate)

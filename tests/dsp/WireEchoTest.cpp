@@ -9,18 +9,19 @@
 
 #include "dsp/LoopLibrary.h"
 #include "dsp/WireEcho.h"
+#include "support/SameBits.h"
 #include "support/SwitchSmoother.h"
 
 namespace
 {
-constexpr double sampleRate = 44100.0;
+constexpr double echoTestRate = 44100.0;
 
 struct Settings
 {
     float loopTimeSeconds = 0.5f;
     float feedback = 0.0f;
     bool dirty = false;
-    double rate = sampleRate;
+    double rate = echoTestRate;
 };
 
 /** An echo at level 1 with the dry signal kept, fixed random seeds, the feedback wire path
@@ -76,7 +77,7 @@ int loudestIn (const std::vector<float>& signal, int from, int to)
 
 struct EchoSwitch : testsupport::SwitchSmoother
 {
-    explicit EchoSwitch (bool on) : SwitchSmoother (on, sampleRate) {}
+    explicit EchoSwitch (bool on) : SwitchSmoother (on, echoTestRate) {}
 };
 } // namespace
 
@@ -330,7 +331,7 @@ TEST (WireEcho, RepeatsKeepTheirTimeInSecondsAcrossRateChangesAndOddBlocks)
 
 namespace
 {
-struct BlockCase
+struct EchoBlockCase
 {
     const char* name;
     double rate;
@@ -344,7 +345,7 @@ struct BlockCase
 };
 
 /** Noise with a NaN, a run of infinities and a huge stretch along the way. */
-std::vector<float> testSignal (int length, juce::int64 seed)
+std::vector<float> echoTestSignal (int length, juce::int64 seed)
 {
     juce::Random random (seed);
     std::vector<float> signal ((size_t) length);
@@ -359,12 +360,8 @@ std::vector<float> testSignal (int length, juce::int64 seed)
     return signal;
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
 
-void setUpBusy (WireEcho& echo, const BlockCase& testCase)
+void setUpBusy (WireEcho& echo, const EchoBlockCase& testCase)
 {
     echo.setRandomSeed (11);
     echo.filter.setCutoff (13000.0f);
@@ -390,7 +387,7 @@ TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
     // Settled on, blocks run in stages; every output must be the very same float as
     // processSample gives: through a delay growing from zero, echo times shorter and longer
     // than a stage, a glide to a new time, switching off, non-finite input, and the memory's end.
-    const BlockCase cases[] = {
+    const EchoBlockCase cases[] = {
         { "clean", 48000.0, 0.05f, 0.7f, false, true, false, 512, 24000 },
         { "dirty, level before the tap", 44100.0, 0.3f, 0.9f, true, false, false, 37, 30000 },
         { "growing from zero", 48000.0, 0.2f, 0.5f, true, true, true, 480, 30000 },
@@ -410,8 +407,8 @@ TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
             setUpBusy (*echo, testCase);
         EchoSwitch echoSwitch (true);
 
-        auto left = testSignal (testCase.length, 1);
-        auto right = testSignal (testCase.length, 2);
+        auto left = echoTestSignal (testCase.length, 1);
+        auto right = echoTestSignal (testCase.length, 2);
         auto expectedLeft = left, expectedRight = right;
 
         const auto changeAt = testCase.length / 4;
@@ -444,7 +441,7 @@ TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
         }
 
         for (size_t i = 0; i < left.size(); ++i)
-            ASSERT_TRUE (sameBits (left[i], expectedLeft[i]) && sameBits (right[i], expectedRight[i]))
+            ASSERT_TRUE (testsupport::sameBits (left[i], expectedLeft[i]) && testsupport::sameBits (right[i], expectedRight[i]))
                 << "frame " << i << ": " << left[i] << " " << right[i] << " instead of " << expectedLeft[i] << " " << expectedRight[i];
     }
 }

@@ -9,6 +9,7 @@
 
 #include "dsp/LoopLibrary.h"
 #include "dsp/WireEngine.h"
+#include "support/SameBits.h"
 
 namespace
 {
@@ -220,7 +221,7 @@ TEST (WireEngine, ReadPositionStaysInsideTheRingAsWowFlutterReturnsToZero)
 
 namespace
 {
-struct BlockCase
+struct WireBlockCase
 {
     const char* name;
     double rate;
@@ -233,7 +234,7 @@ struct BlockCase
 
 /** Noise with what the engine must survive along the way: a NaN, a run of infinities, a
     huge finite stretch and the largest float. */
-std::vector<float> testSignal (int length, juce::int64 seed)
+std::vector<float> wireTestSignal (int length, juce::int64 seed)
 {
     juce::Random random (seed);
     std::vector<float> signal ((size_t) length);
@@ -250,17 +251,13 @@ std::vector<float> testSignal (int length, juce::int64 seed)
     return signal;
 }
 
-bool sameBits (float a, float b)
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
 } // namespace
 
 TEST (WireEngine, BlocksSoundExactlyAsFrameByFrame)
 {
     // Blocks run in stages over runs of frames; every output must be the very same float as
     // processSample gives, through wander below one sample, restarts and the ring's wrap.
-    const BlockCase cases[] = {
+    const WireBlockCase cases[] = {
         { "still", 48000.0, 0.0f, 0.0f, false, 512, 20000 },
         { "wander below one sample", 48000.0, 1.0e-5f, 0.0f, false, 480, 20000 },
         { "busy, odd blocks", 44100.0, 0.8f, 0.7f, false, 37, 30000 },
@@ -289,8 +286,8 @@ TEST (WireEngine, BlocksSoundExactlyAsFrameByFrame)
             engine->noiseEnvelope.prepare ((int) testCase.rate, 30.0, 300.0, 1.0);
         }
 
-        auto left = testSignal (testCase.length, 1);
-        auto right = testSignal (testCase.length, 2);
+        auto left = wireTestSignal (testCase.length, 1);
+        auto right = wireTestSignal (testCase.length, 2);
         auto expectedLeft = left, expectedRight = right;
 
         for (size_t i = 0; i < expectedLeft.size(); ++i)
@@ -300,7 +297,7 @@ TEST (WireEngine, BlocksSoundExactlyAsFrameByFrame)
             engines[1]->processBlock (left.data() + start, right.data() + start, std::min (testCase.blockSize, testCase.length - start));
 
         for (size_t i = 0; i < left.size(); ++i)
-            ASSERT_TRUE (sameBits (left[i], expectedLeft[i]) && sameBits (right[i], expectedRight[i]))
+            ASSERT_TRUE (testsupport::sameBits (left[i], expectedLeft[i]) && testsupport::sameBits (right[i], expectedRight[i]))
                 << "frame " << i << ": " << left[i] << " " << right[i] << " instead of " << expectedLeft[i] << " " << expectedRight[i];
     }
 }

@@ -65,8 +65,6 @@ struct PanelSwitch
     Clicks clicks;
 };
 
-const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 } // namespace
 
 TEST (KestrinButton, SwitchTogglesOnMouseDownAndShowsItsStateImage)
@@ -77,14 +75,14 @@ TEST (KestrinButton, SwitchTogglesOnMouseDownAndShowsItsStateImage)
     EXPECT_TRUE (s.button.lockEnabled);
     EXPECT_EQ (s.shownColour(), juce::Colours::red);
 
-    s.press (left);
+    s.press (testsupport::leftButton);
     EXPECT_EQ (s.clicks.states, juce::StringArray ({ "on" })) << "the click fires on the press";
     EXPECT_EQ (s.shownColour(), juce::Colours::green);
     s.release();
     EXPECT_EQ (s.clicks.states.size(), 1);
     EXPECT_EQ (s.shownColour(), juce::Colours::green) << "the image follows the state, not the press";
 
-    s.press (left);
+    s.press (testsupport::leftButton);
     EXPECT_EQ (s.shownColour(), juce::Colours::red);
     s.release();
 
@@ -107,7 +105,7 @@ TEST (KestrinButton, PushButtonShowsItsPressedImageUntilShortlyAfterRelease)
     button.setImageScale (2);
     EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (10, 20, 31, 25));
 
-    button.mouseDown (mouseEventOn (button, { 5.0f, 5.0f }, left));
+    button.mouseDown (mouseEventOn (button, { 5.0f, 5.0f }, testsupport::leftButton));
     EXPECT_EQ (clicks.states.size(), 1);
     EXPECT_TRUE (button.getToggleState());
     desktop.held = {};
@@ -124,18 +122,18 @@ TEST (KestrinButton, PushButtonShowsItsPressedImageUntilShortlyAfterRelease)
 TEST (KestrinButton, RightOrCtrlClickOpensTheLockMenuAndSwapReversesIt)
 {
     PanelSwitch s;
-    s.press (right);
+    s.press (testsupport::rightButton);
     EXPECT_EQ (s.desktop.menusShown, 1);
-    s.press (left.withFlags (juce::ModifierKeys::ctrlModifier));
+    s.press (testsupport::leftButton.withFlags (juce::ModifierKeys::ctrlModifier));
     EXPECT_EQ (s.desktop.menusShown, 2);
     EXPECT_TRUE (s.clicks.states.isEmpty()) << "neither toggles";
     EXPECT_EQ (s.desktop.lastTarget, &s.button);
     EXPECT_EQ (testsupport::describeMenu (s.desktop.lastMenu), juce::StringArray ({ "Lock#1+icon", "-", "Lock All#3", "Unlock All#4" }));
 
     s.button.swapMouseButtons = true;
-    s.press (left);
+    s.press (testsupport::leftButton);
     EXPECT_EQ (s.desktop.menusShown, 3);
-    s.press (right);
+    s.press (testsupport::rightButton);
     EXPECT_EQ (s.clicks.states, juce::StringArray ({ "on" }));
 }
 
@@ -171,7 +169,7 @@ TEST (KestrinButton, LockMenuBadgeAndTheLockExemptSwitch)
     } messages;
     s.button.addActionListener (&messages);
 
-    s.press (right);
+    s.press (testsupport::rightButton);
     s.desktop.pick (kestrin::parameterLock::lockId);
     EXPECT_TRUE (s.button.locked);
     EXPECT_TRUE (s.button.lockBadge.isVisible());
@@ -183,7 +181,7 @@ TEST (KestrinButton, LockMenuBadgeAndTheLockExemptSwitch)
     s.button.setVisible (true);
     EXPECT_TRUE (s.button.lockBadge.isVisible());
 
-    s.press (right);
+    s.press (testsupport::rightButton);
     EXPECT_EQ (testsupport::describeMenu (s.desktop.lastMenu)[0], "Unlock#2+icon");
     s.desktop.pick (kestrin::parameterLock::unlockId);
     EXPECT_FALSE (s.button.locked || s.button.lockBadge.isVisible());
@@ -196,7 +194,7 @@ TEST (KestrinButton, LockMenuBadgeAndTheLockExemptSwitch)
     s.button.unlock();
     EXPECT_TRUE (s.button.locked) << "a lock-exempt switch stays locked";
     EXPECT_FALSE (s.button.lockBadge.isVisible());
-    s.press (right);
+    s.press (testsupport::rightButton);
     EXPECT_EQ (s.desktop.menusShown, 2) << "and offers no menu";
 }
 

@@ -93,8 +93,6 @@ struct PanelKnob
     Messages messages;
 };
 
-const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 } // namespace
 
 TEST (KestrinKnob, DragsRightOrUpRaiseLeftOrDownLower)
@@ -109,7 +107,7 @@ TEST (KestrinKnob, DragsRightOrUpRaiseLeftOrDownLower)
     for (const auto& c : cases)
     {
         PanelKnob k;
-        k.press (left);
+        k.press (testsupport::leftButton);
         k.dragTo ({ 40.0f + c.dx, 40.0f + c.dy });
         EXPECT_NEAR (k.knob.getValue(), 0.5 + c.change, 1.0e-6) << c.dx << ", " << c.dy;
         EXPECT_TRUE (k.knob.mouseIsDown);
@@ -124,7 +122,7 @@ TEST (KestrinKnob, AltClickAndDoubleClickReturnToTheDefault)
     {
         PanelKnob k;
         k.knob.setValue (0.9, juce::dontSendNotification);
-        k.press (left.withFlags (juce::ModifierKeys::altModifier));
+        k.press (testsupport::leftButton.withFlags (juce::ModifierKeys::altModifier));
         EXPECT_NEAR (k.knob.getValue(), 0.5, 1.0e-9);
         k.dragTo ({ 140.0f, 40.0f });
         EXPECT_NEAR (k.knob.getValue(), 0.5, 1.0e-9) << "an Alt-click starts no drag";
@@ -134,7 +132,7 @@ TEST (KestrinKnob, AltClickAndDoubleClickReturnToTheDefault)
     {
         PanelKnob k;
         k.knob.setValue (0.1, juce::dontSendNotification);
-        k.knob.mouseDoubleClick (mouseEventOn (k.knob, { 40.0f, 40.0f }, left, 2));
+        k.knob.mouseDoubleClick (mouseEventOn (k.knob, { 40.0f, 40.0f }, testsupport::leftButton, 2));
         EXPECT_NEAR (k.knob.getValue(), 0.5, 1.0e-9);
         EXPECT_EQ (k.sliderEvents.events, juce::StringArray ({ "start", "value", "end" }));
     }
@@ -145,20 +143,20 @@ TEST (KestrinKnob, SwappedButtonsOpenTheMenuWithTheLeftAndTurnWithTheRight)
     PanelKnob k;
     k.knob.swapMouseButtons = true;
 
-    k.press (left);
+    k.press (testsupport::leftButton);
     EXPECT_EQ (k.desktop.menusShown, 1);
     k.release();
     EXPECT_NEAR (k.knob.getValue(), 0.5, 1.0e-9);
     EXPECT_TRUE (k.sliderEvents.events.isEmpty());
 
-    k.press (right);
+    k.press (testsupport::rightButton);
     k.dragTo ({ 90.0f, 40.0f });
     k.release();
     EXPECT_NEAR (k.knob.getValue(), 0.7, 1.0e-6);
     EXPECT_EQ (k.desktop.menusShown, 1);
 
     k.knob.swapMouseButtons = false;
-    k.press (right);
+    k.press (testsupport::rightButton);
     EXPECT_EQ (k.desktop.menusShown, 2);
     k.dragTo ({ 140.0f, 40.0f });
     k.release();
@@ -168,7 +166,7 @@ TEST (KestrinKnob, SwappedButtonsOpenTheMenuWithTheLeftAndTurnWithTheRight)
 TEST (KestrinKnob, ValueBubbleAboveThePanelKnobFollowsTheValueAndFades)
 {
     PanelKnob k;
-    k.press (left);
+    k.press (testsupport::leftButton);
     auto* bubble = k.knob.valueBubble.get();
     ASSERT_NE (bubble, nullptr);
     EXPECT_EQ (bubble->getParentComponent(), &k.parent);
@@ -192,7 +190,7 @@ TEST (KestrinKnob, ValueBubbleAboveThePanelKnobFollowsTheValueAndFades)
     EXPECT_EQ (bubble->getAlpha(), 0.0f) << "a bubble that was not on screen is clear at once";
 
     // The next press fades the same bubble in again.
-    k.press (left);
+    k.press (testsupport::leftButton);
     EXPECT_EQ (k.knob.valueBubble.get(), bubble);
     EXPECT_TRUE (bubble->isVisible());
     k.release();
@@ -226,10 +224,10 @@ TEST (KestrinKnob, DisplayOnlyKnobsShowNoBubbleAndOfferNoMenu)
     meter.setup (nullptr, {}, 20, 0, 0);
     meter.bubbleParent = &parent;
 
-    meter.mouseDown (mouseEventOn (meter, {}, left));
+    meter.mouseDown (mouseEventOn (meter, {}, testsupport::leftButton));
     meter.mouseUp (mouseEventOn (meter, {}, {}));
-    desktop.held = right;
-    meter.mouseDown (mouseEventOn (meter, {}, right));
+    desktop.held = testsupport::rightButton;
+    meter.mouseDown (mouseEventOn (meter, {}, testsupport::rightButton));
     EXPECT_EQ (meter.valueBubble, nullptr);
     EXPECT_EQ (desktop.menusShown, 0);
 }
@@ -250,7 +248,7 @@ TEST (KestrinKnob, EditBubbleAppliesReadableTextAsOneGesture)
     {
         PanelKnob k;
         k.parameter.setValue (0.5f);
-        k.press (left.withFlags (juce::ModifierKeys::shiftModifier));
+        k.press (testsupport::leftButton.withFlags (juce::ModifierKeys::shiftModifier));
         auto* bubble = k.knob.editValueBubble.get();
         ASSERT_NE (bubble, nullptr);
         EXPECT_EQ (k.sliderEvents.events.size(), 0) << "a Shift-click starts no drag";
@@ -282,7 +280,7 @@ TEST (KestrinKnob, EditBubbleAppliesReadableTextAsOneGesture)
 TEST (KestrinKnob, EditBubbleCloses)
 {
     PanelKnob k;
-    k.press (left.withFlags (juce::ModifierKeys::shiftModifier));
+    k.press (testsupport::leftButton.withFlags (juce::ModifierKeys::shiftModifier));
     auto* bubble = k.knob.editValueBubble.get();
     ASSERT_NE (bubble, nullptr);
 
@@ -295,11 +293,11 @@ TEST (KestrinKnob, EditBubbleCloses)
 
     // Shown again; the mouse moving a little during the Shift-click leaves it open, and a
     // drag closes it at once.
-    k.press (left.withFlags (juce::ModifierKeys::shiftModifier));
+    k.press (testsupport::leftButton.withFlags (juce::ModifierKeys::shiftModifier));
     k.dragTo ({ 41.0f, 40.0f });
     EXPECT_TRUE (bubble->isVisible());
     k.release();
-    k.press (left);
+    k.press (testsupport::leftButton);
     EXPECT_EQ (bubble->getTimerInterval(), 250) << "a plain press closes it soon";
     k.dragTo ({ 50.0f, 40.0f });
     EXPECT_FALSE (bubble->isVisible());
@@ -316,7 +314,7 @@ TEST (KestrinKnob, EditBubbleCloses)
 TEST (KestrinKnob, ContextMenuAndLocks)
 {
     PanelKnob k;
-    k.press (right);
+    k.press (testsupport::rightButton);
     EXPECT_EQ (k.desktop.menusShown, 1);
     EXPECT_EQ (k.desktop.lastTarget, &k.knob);
     EXPECT_EQ (k.desktop.lastItemHeight, 24);
@@ -331,19 +329,19 @@ TEST (KestrinKnob, ContextMenuAndLocks)
     EXPECT_EQ (k.knob.lockBadge.getParentComponent(), &k.parent);
     EXPECT_EQ (k.knob.lockBadge.getBounds(), juce::Rectangle<int> (102, 202, 13, 13));
 
-    k.press (right);
+    k.press (testsupport::rightButton);
     EXPECT_EQ (testsupport::describeMenu (k.desktop.lastMenu)[3], "Unlock#2+icon");
     k.desktop.pick (kestrin::parameterLock::unlockId);
     EXPECT_FALSE (k.knob.locked || k.knob.randomLocked || k.knob.lockBadge.isVisible());
 
     for (const int id : { (int) kestrin::parameterLock::lockAllId, (int) kestrin::parameterLock::unlockAllId, 0 })
     {
-        k.press (right);
+        k.press (testsupport::rightButton);
         k.desktop.pick (id);
     }
     EXPECT_FALSE (k.knob.locked) << "lock-all is the window's to carry out";
 
-    k.press (right);
+    k.press (testsupport::rightButton);
     k.desktop.pick (kestrin::parameterLock::editValueId);
     ASSERT_NE (k.knob.editValueBubble, nullptr);
     EXPECT_TRUE (k.knob.editValueBubble->isVisible());
@@ -376,14 +374,14 @@ TEST (KestrinKnob, LockExemptKnobOffersEditValueAlone)
     EXPECT_FALSE (k.knob.randomLocked);
     EXPECT_FALSE (k.knob.lockBadge.isVisible());
 
-    k.press (right);
+    k.press (testsupport::rightButton);
     EXPECT_EQ (testsupport::describeMenu (k.desktop.lastMenu), juce::StringArray ({ "Edit Value#8" }));
 }
 
 TEST (KestrinKnob, MenuResultAfterTheKnobIsGoneIsDropped)
 {
     testsupport::FakeDesktop desktop;
-    desktop.held = right;
+    desktop.held = testsupport::rightButton;
     kestrin::KestrinParameterFloat parameter ({ "Hiss", 1 }, 0.5f, nullptr, kestrin::percent, { 0.0f, 1.0f });
     juce::Component panel;
     const auto openMenu = [&] (kestrin::KestrinKnob& knob)
@@ -392,7 +390,7 @@ TEST (KestrinKnob, MenuResultAfterTheKnobIsGoneIsDropped)
         knob.setup (&parameter, {}, 129, 0, 0);
         knob.bubbleParent = &panel;
         knob.setDoubleResolution();
-        knob.mouseDown (mouseEventOn (knob, {}, right));
+        knob.mouseDown (mouseEventOn (knob, {}, testsupport::rightButton));
     };
 
     // While the knob lives, what is picked reaches it.

@@ -11,6 +11,9 @@ namespace testsupport
 {
 /** A mouse event on a component, as JUCE would deliver it. Each event gets its own time, so
     JUCE does not take two wheel events for one. */
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
 inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<float> position,
                                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                                       int clicks = 1, juce::Point<float> downPosition = {})
