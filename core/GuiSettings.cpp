@@ -29,17 +29,17 @@ float clampImageAdjustment (double amount) { return static_cast<float> (juce::jl
 void OndrelProcessor::loadGuiSettings()
 {
     settings.loadGlobal();
-    swapMouseButtons = settings.getGlobalBool (settingsKeys::swapMouseButtons, false);
-    accelerateGui = settings.getGlobalBool (settingsKeys::accelerateGui, false);
+    setSwapMouseButtons (settings.getGlobalBool (settingsKeys::swapMouseButtons, false));
+    setAccelerateGui (settings.getGlobalBool (settingsKeys::accelerateGui, false));
 
     settings.loadProduct();
-    uiScale = clampScale (settings.getProductDouble (settingsKeys::uiScale, 1.0));
-    brightness = clampImageAdjustment (settings.getProductDouble (settingsKeys::brightness, 0.0));
-    contrast = clampImageAdjustment (settings.getProductDouble (settingsKeys::contrast, 0.0));
+    setUiScale (clampScale (settings.getProductDouble (settingsKeys::uiScale, 1.0)));
+    setBrightness (clampImageAdjustment (settings.getProductDouble (settingsKeys::brightness, 0.0)));
+    setContrast (clampImageAdjustment (settings.getProductDouble (settingsKeys::contrast, 0.0)));
 
     // The shared images take the saved adjustment now (they are decoded with it on first use).
-    if (brightness != 0.0f || contrast != 0.0f)
-        sharedData->setBrightnessContrast (brightness, contrast, {});
+    if (getBrightness() != 0.0f || getContrast() != 0.0f)
+        sharedData->setBrightnessContrast (getBrightness(), getContrast(), {});
 
     setAnimationEnabled (settings.getProductBool (settingsKeys::animation, true));
     setClearOnHostPlayback (settings.getProductBool (settingsKeys::clearOnHostPlayback, true));
@@ -53,9 +53,9 @@ void OndrelProcessor::loadGuiSettings()
 bool OndrelProcessor::saveGuiSettings()
 {
     settings.loadProduct();
-    settings.setProductDouble (settingsKeys::uiScale, clampScale (uiScale));
-    settings.setProductDouble (settingsKeys::brightness, brightness.load());
-    settings.setProductDouble (settingsKeys::contrast, contrast.load());
+    settings.setProductDouble (settingsKeys::uiScale, clampScale (getUiScale()));
+    settings.setProductDouble (settingsKeys::brightness, getBrightness());
+    settings.setProductDouble (settingsKeys::contrast, getContrast());
 
     settings.setProductInt (settingsKeys::animation, isAnimationEnabled() ? 1 : 0);
     settings.setProductInt (settingsKeys::clearOnHostPlayback, isClearOnHostPlayback() ? 1 : 0);

@@ -43,14 +43,35 @@ public:
     /** Replaces the lock list and its text, which is the list joined with "|". */
     void setLocks (const juce::StringArray& names, const juce::String& text);
 
-    // Written on the audio thread, read by the editor's refresh tick.
-    std::atomic<bool> bypassed { false };
-    BypassCrossfade crossfade;
+    /** The state last passed to setBypassed (true: the effect is off). The audio thread writes
+        it; the editor's refresh tick reads it. */
+    bool isBypassed() const noexcept { return bypassed.load(); }
 
-    // Editor preferences: the editor writes them on the message thread.
-    std::atomic<double> uiScale { 1.0 };
-    std::atomic<float> brightness { 0.0f };
-    std::atomic<float> contrast { 0.0f };
+    // The editor's preferences. The editor writes them on the message thread; the settings
+    // files keep them between sessions.
+
+    /** The editor's size as a factor of its design size. */
+    double getUiScale() const noexcept { return uiScale.load(); }
+    void setUiScale (double newScale) noexcept { uiScale = newScale; }
+    /** The editor images' brightness and contrast adjustments, -0.5 to 0.5, 0 unchanged. */
+    float getBrightness() const noexcept { return brightness.load(); }
+    void setBrightness (float newBrightness) noexcept { brightness = newBrightness; }
+    float getContrast() const noexcept { return contrast.load(); }
+    void setContrast (float newContrast) noexcept { contrast = newContrast; }
+    /** The knobs treat the left and right mouse buttons as swapped. */
+    bool isMouseSwapped() const noexcept { return swapMouseButtons.load(); }
+    void setSwapMouseButtons (bool shouldSwap) noexcept { swapMouseButtons = shouldSwap; }
+    /** The editor draws through OpenGL. */
+    bool isGuiAccelerated() const noexcept { return accelerateGui.load(); }
+    void setAccelerateGui (bool shouldAccelerate) noexcept { accelerateGui = shouldAccelerate; }
+
+    /** The period of the editor's refresh tick. */
+    int getEditorRefreshMs() const noexcept { return editorRefreshMs; }
+
+protected:
+    // The audio thread's own: the crossfade, the prepared format, the buffers and the host
+    // transport. Only the product's processor reaches them.
+    BypassCrossfade crossfade;
 
     double sampleRate = 44100.0;
     int blockSize = 256;
@@ -60,18 +81,25 @@ public:
 
     juce::AudioBuffer<float> workBuffer;
     juce::AudioBuffer<float> dryBuffer;
+    // Raised by every parameter's change, from any thread; the audio thread takes it.
     std::atomic<bool> parametersChanged { false };
 
-    int editorRefreshMs = 55;
-    std::atomic<bool> swapMouseButtons { false };
-    std::atomic<bool> accelerateGui { false };
-
     SettingsStore settings;
+    // Used on the constructing thread only.
     juce::Random random;
     juce::AudioPlayHead* playHead = nullptr;
     juce::AudioPlayHead::CurrentPositionInfo position;
 
 private:
+    std::atomic<bool> bypassed { false };
+
+    std::atomic<double> uiScale { 1.0 };
+    std::atomic<float> brightness { 0.0f };
+    std::atomic<float> contrast { 0.0f };
+    std::atomic<bool> swapMouseButtons { false };
+    std::atomic<bool> accelerateGui { false };
+    const int editorRefreshMs = 55;
+
     mutable juce::CriticalSection textLock;
     juce::String presetName;
     juce::StringArray lockedParameters;

@@ -143,7 +143,7 @@ void ControlPanel::build (const EditorImages& images, juce::Random& random, juce
     finishSwitches (images);
     makeLockExempt();
 
-    const auto swap = processor.swapMouseButtons.load();
+    const auto swap = processor.isMouseSwapped();
     for (auto* knob : knobs)
         knob->swapMouseButtons = swap;
     for (auto* control : switches)
@@ -276,7 +276,7 @@ void ControlPanel::refreshDisplays()
 
     const auto tapeState = processor.getTapeState();
     const auto tapeHalted = tapeState == TapeStartStop::stopped || tapeState == TapeStartStop::stopping;
-    runLamp.setToggleState (! processor.bypassed.load() && ! tapeHalted, juce::dontSendNotification);
+    runLamp.setToggleState (! processor.isBypassed() && ! tapeHalted, juce::dontSendNotification);
     funkLamp.setToggleState (processor.params.funk->getValue() >= 0.5f, juce::dontSendNotification);
     envelopeButton.setToggleState (envelopePopup.isVisible(), juce::dontSendNotification);
 }

@@ -17,7 +17,7 @@ OndrelEditor::OndrelEditor (OndrelProcessor& owner)
                      windowLayout::maximumWidth, windowLayout::maximumHeight);
     getConstrainer()->setFixedAspectRatio ((double) windowLayout::designWidth / (double) windowLayout::designHeight);
 
-    const auto scale = processor->uiScale.load();
+    const auto scale = processor->getUiScale();
     setSize ((int) (scale * windowLayout::designWidth), (int) (scale * windowLayout::designHeight));
     setOpaque (true);
 
@@ -50,7 +50,7 @@ double OndrelEditor::scaleForWidth (int width) noexcept
 void OndrelEditor::applyScale()
 {
     const auto scale = scaleForWidth (getWidth());
-    processor->uiScale = scale;
+    processor->setUiScale (scale);
     window->setTransform (juce::AffineTransform::scale ((float) scale));
     window->setTopLeftPosition (0, 0);
 }
@@ -82,7 +82,7 @@ void OndrelEditor::timerCallback()
 {
     if (getTimerInterval() == sizeResetDelayMs)
     {
-        processor->uiScale = 1.0;
+        processor->setUiScale (1.0);
         setSize (windowLayout::designWidth, windowLayout::designHeight);
         resized();
         repaint();

@@ -39,7 +39,7 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     connectTopBar();
     buildControls();
 
-    startTimer (refreshTimer, processor->editorRefreshMs);
+    startTimer (refreshTimer, processor->getEditorRefreshMs());
     if (processor->isAnimationEnabled())
     {
         startTimer (reelSpeedTimer, reelSpeedPeriodMs);
@@ -160,7 +160,7 @@ void OndrelPluginWindow::timerCallback (int timerID)
 
 bool OndrelPluginWindow::reelsPaused() const
 {
-    return processor->bypassed.load() || aboutWindow.isVisible();
+    return processor->isBypassed() || aboutWindow.isVisible();
 }
 
 void OndrelPluginWindow::refreshFromProcessor()
@@ -267,7 +267,7 @@ void OndrelPluginWindow::applyImageAdjustments()
     // safe pointer; and the lock gives up when the thread is being stopped, so the thread's
     // owner can wait for it on the message thread without a deadlock.
     juce::Component::SafePointer<OndrelPluginWindow> safeWindow (this);
-    sharedData->setBrightnessContrast (processor->brightness, processor->contrast, [safeWindow]
+    sharedData->setBrightnessContrast (processor->getBrightness(), processor->getContrast(), [safeWindow]
     {
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
         if (! lock.lockWasGained())

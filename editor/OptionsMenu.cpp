@@ -113,8 +113,8 @@ namespace
             builder.add (menu, step.text, step.value == current, [value = step.value, forBrightness] (auto& w)
             {
                 const auto& processor = w.getProcessor();
-                options::setImageAdjustments (w, forBrightness ? value : processor.brightness.load(),
-                                              forBrightness ? processor.contrast.load() : value);
+                options::setImageAdjustments (w, forBrightness ? value : processor.getBrightness(),
+                                              forBrightness ? processor.getContrast() : value);
             });
         return menu;
     }
@@ -122,8 +122,8 @@ namespace
     juce::PopupMenu displayMenu (MenuBuilder& builder, const OndrelProcessor& processor)
     {
         juce::PopupMenu menu;
-        menu.addSubMenu ("Brightness", imageStepMenu (builder, processor.brightness, true));
-        menu.addSubMenu ("Contrast", imageStepMenu (builder, processor.contrast, false));
+        menu.addSubMenu ("Brightness", imageStepMenu (builder, processor.getBrightness(), true));
+        menu.addSubMenu ("Contrast", imageStepMenu (builder, processor.getContrast(), false));
         menu.addSeparator();
         builder.add (menu, "Reset", false, [] (auto& w) { options::setImageAdjustments (w, 0.0f, 0.0f); });
         return menu;
@@ -133,7 +133,7 @@ namespace
     {
         // The editor keeps the scale its width stands for (0.75 becomes 712 / 950), so the
         // ranges around each size are wide enough for that.
-        const auto scale = processor.uiScale.load();
+        const auto scale = processor.getUiScale();
         juce::PopupMenu menu;
         builder.add (menu, "Small", scale >= 0.5 && scale < 0.99, [] (auto& w) { options::setGuiScale (w, options::smallScale); });
         builder.add (menu, "Standard", scale >= 0.99 && scale <= 1.01, [] (auto& w) { options::setGuiScale (w, options::normalScale); });
@@ -158,11 +158,11 @@ juce::PopupMenu buildOptionsMenu (OndrelPluginWindow& window)
     window.settings.loadGlobal();
     const auto newsEnabled = window.settings.getGlobalBool (PluginNotifications::newsSwitchKey, true);
     builder.add (menu, "Notifications", newsEnabled, [newsEnabled] (auto& w) { options::setNewsEnabled (w, ! newsEnabled); });
-    builder.add (menu, "Swap Mouse Buttons", processor.swapMouseButtons, options::toggleSwapMouseButtons);
+    builder.add (menu, "Swap Mouse Buttons", processor.isMouseSwapped(), options::toggleSwapMouseButtons);
     menu.addSeparator();
 
-    processor.accelerateGui = window.settings.getGlobalBool (settingsKeys::accelerateGui, false);
-    builder.add (menu, "OpenGL Rendering", processor.accelerateGui, options::toggleAccelerateGui);
+    processor.setAccelerateGui (window.settings.getGlobalBool (settingsKeys::accelerateGui, false));
+    builder.add (menu, "OpenGL Rendering", processor.isGuiAccelerated(), options::toggleAccelerateGui);
     menu.addSubMenu ("Image Adjustments", displayMenu (builder, processor));
     menu.addSubMenu ("Window Size", windowSizeMenu (builder, processor));
     menu.addSeparator();
@@ -184,13 +184,6 @@ namespace options
 {
     namespace
     {
-        bool toggle (std::atomic<bool>& flag)
-        {
-            const auto now = ! flag.load();
-            flag = now;
-            return now;
-        }
-
         void saveGlobalInt (OndrelPluginWindow& window, const char* key, bool value)
         {
             // Read again first, so switches another instance saved meanwhile survive.
@@ -271,7 +264,8 @@ namespace options
     void toggleSwapMouseButtons (OndrelPluginWindow& window)
     {
         auto& processor = window.getProcessor();
-        const auto swap = toggle (processor.swapMouseButtons);
+        const auto swap = ! processor.isMouseSwapped();
+        processor.setSwapMouseButtons (swap);
         saveGlobalInt (window, settingsKeys::swapMouseButtons, swap);
 
         for (auto* knob : window.knobs)
@@ -283,7 +277,9 @@ namespace options
 
     void toggleAccelerateGui (OndrelPluginWindow& window)
     {
-        const auto accelerate = toggle (window.getProcessor().accelerateGui);
+        auto& processor = window.getProcessor();
+        const auto accelerate = ! processor.isGuiAccelerated();
+        processor.setAccelerateGui (accelerate);
         saveGlobalInt (window, settingsKeys::accelerateGui, accelerate);
         window.setOpenGLAttached (accelerate);
     }
@@ -291,8 +287,8 @@ namespace options
     void setImageAdjustments (OndrelPluginWindow& window, float brightness, float contrast)
     {
         auto& processor = window.getProcessor();
-        processor.brightness = brightness;
-        processor.contrast = contrast;
+        processor.setBrightness (brightness);
+        processor.setContrast (contrast);
         processor.saveGuiSettings();
         window.applyImageAdjustments();
     }
@@ -300,7 +296,7 @@ namespace options
     void setGuiScale (OndrelPluginWindow& window, double scale)
     {
         auto& processor = window.getProcessor();
-        processor.uiScale = scale;
+        processor.setUiScale (scale);
         // The editor's resize sets the window's transform and the scale its width stands for.
         window.getEditor().setSize ((int) (windowLayout::designWidth * scale), (int) (windowLayout::designHeight * scale));
         processor.saveGuiSettings();

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "core/ParameterTexts.h"
+#include "support/OndrelProcessorProbe.h"
 #include "support/ProcessorFixture.h"
 
 using testsupport::makeNoise;
@@ -35,6 +38,58 @@ int countDifferences (const juce::AudioBuffer<float>& a, const juce::AudioBuffer
                 ++differences;
     return differences;
 }
+
+/** Whether a stretch of noise comes out of the processor exactly as it went in. */
+bool passesUntouched (OndrelProcessor& processor, int blockSize)
+{
+    auto buffer = makeNoise (2, 4 * blockSize, 3);
+    const auto input = buffer;
+    processInBlocks (processor, buffer, blockSize);
+    return countDifferences (buffer, input, 0, 0, 0.0f) == 0;
+}
+
+/** Index of the largest magnitude of the left channel in [from, to). */
+int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    int peak = from;
+    for (int i = from; i < to; ++i)
+        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
+            peak = i;
+    return peak;
+}
+
+/** A processor with its noise sources off and the echo on without feedback, so an impulse
+    comes back once, one loop time later. */
+void makeSingleEcho (OndrelProcessor& processor, bool sync, float echoTime)
+{
+    auto& p = processor.params;
+    for (auto* parameter : { p.hiss, p.motor, p.clicks, p.drops, p.wowFlutter, p.echoFeedback })
+        setParameter (parameter, 0.0f);
+    setParameter (p.echoBypass, 1.0f); // the echo is on
+    setParameter (p.echoSync, sync ? 1.0f : 0.0f);
+    setParameter (p.echoTime, echoTime);
+}
+
+/** Feeds an impulse at `impulseAt` (after the stop delay's sweep that follows a prepare) and
+    gives the samples between it and its repeat, which comes at least `shortest` later. */
+int echoDistance (OndrelProcessor& processor, int impulseAt, int shortest, int longest, int blockSize,
+                  const std::function<void (int start)>& beforeBlock = {})
+{
+    auto buffer = testsupport::makeSignal (2, impulseAt + longest + 1000,
+                                           [impulseAt] (int, int i) { return i == impulseAt ? 0.1f : 0.0f; });
+    juce::MidiBuffer midi;
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        if (beforeBlock)
+            beforeBlock (start);
+        const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, length);
+        processor.processBlock (block, midi);
+    }
+
+    const auto direct = peakIndex (buffer, impulseAt, impulseAt + shortest / 2);
+    return peakIndex (buffer, impulseAt + shortest / 2, buffer.getNumSamples()) - direct;
+}
 } // namespace
 
 TEST (BypassCrossfade, FadeLengthAndSettledPathIsBitExact)
@@ -61,7 +116,7 @@ TEST (BypassCrossfade, FadeLengthAndSettledPathIsBitExact)
     const auto input = makeNoise (2, 4096);
     auto output = input;
     processInBlocks (processor, output, 512);
-    ASSERT_TRUE (processor.crossfade.settled);
+    ASSERT_EQ (countDifferences (output, input, 4096 - 512, 0, 0.0f), 0) << "the fade has ended in the dry copy";
 
     // Once settled the input passes untouched.
     auto later = makeNoise (2, 1024, 7);
@@ -144,11 +199,10 @@ TEST (OndrelProcessor, SettledBypassEmptiesTheDelaysAndBypassingAgainRestartsNoR
         {
             setParameter (processor.params.bypass, 0.0f); // "Bypass" off switches the effect off
             tail.playSilence (0.05);
-            ASSERT_TRUE (processor.crossfade.settled);
+            ASSERT_TRUE (passesUntouched (processor, tail.blockSize)) << "settled";
 
             processor.setBypassed (true);
-            EXPECT_FALSE (processor.crossfade.wetOut.isRunning()) << "no ramp starts again";
-            EXPECT_TRUE (processor.crossfade.settled);
+            EXPECT_TRUE (passesUntouched (processor, tail.blockSize)) << "no ramp starts again";
 
             setParameter (processor.params.bypass, 1.0f);
         }
@@ -198,11 +252,13 @@ TEST (AudioRoad, ChannelLayouts)
 
 TEST (AudioRoad, PreparationDefaultsAndImpulseResponseBookkeeping)
 {
+    // A host that gives no format gets 44100 Hz and 256-sample pieces: a free echo of 1 s
+    // comes back after 44100 samples, through host blocks far longer than 256.
     OndrelProcessor processor;
+    makeSingleEcho (processor, false, 1.0f);
     processor.prepareToPlay (0.0, 0);
-    EXPECT_EQ (processor.sampleRate, 44100.0);
-    EXPECT_EQ (processor.blockSize, 256);
-    EXPECT_NE (processor.renderedSampleRate, 44100.0) << "invalid host values render nothing";
+    EXPECT_NEAR (echoDistance (processor, 4410, 22050, 44100, 5000), 44100, 1);
+    EXPECT_NE (OndrelProcessorProbe::renderedSampleRate (processor), 44100.0) << "invalid host values render nothing";
 
     struct Step { double rate; int block; double renderedRate; int renderedBlock; };
     const Step steps[] = { { 48000.0, 512, 48000.0, 512 }, { 48000.0, 512, 48000.0, 512 },
@@ -211,8 +267,8 @@ TEST (AudioRoad, PreparationDefaultsAndImpulseResponseBookkeeping)
     for (const auto& step : steps)
     {
         processor.prepareToPlay (step.rate, step.block);
-        EXPECT_EQ (processor.renderedSampleRate, step.renderedRate);
-        EXPECT_EQ (processor.renderedBlockSize, step.renderedBlock);
+        EXPECT_EQ (OndrelProcessorProbe::renderedSampleRate (processor), step.renderedRate);
+        EXPECT_EQ (OndrelProcessorProbe::renderedBlockSize (processor), step.renderedBlock);
     }
 }
 
@@ -264,7 +320,7 @@ TEST (AudioRoad, OversizedAndEmptyBlocks)
     const auto input = makeNoise (2, 5000);
     auto output = input;
     processor.processBlock (output, midi);
-    EXPECT_EQ (processor.dryBuffer.getNumSamples(), 128) << "buffers keep their prepared size";
+    EXPECT_EQ (OndrelProcessorProbe::workBufferSamples (processor), 128) << "buffers keep their prepared size";
     EXPECT_EQ (countDifferences (output, input, 0), 0);
 }
 
@@ -277,34 +333,116 @@ struct ScriptedPlayHead : juce::AudioPlayHead
 };
 } // namespace
 
-TEST (AudioRoad, TempoAndTransportRules)
+TEST (AudioRoad, HostTempoRules)
 {
-    DryProcessor dry;
-    auto& processor = dry.processor;
-    ScriptedPlayHead playHead;
-    processor.setPlayHead (&playHead);
-    auto buffer = makeNoise (2, 64);
+    // The echo synced to 1/4 comes back one beat after the impulse: the beat shows the tempo
+    // the processor took from the host.
+    enum class Then { keep, noPosition, noPlayHead };
+    struct Case
+    {
+        const char* description;
+        std::optional<double> hostBpm; // none: the host gives a position without a tempo
+        Then then;
+        double heardBpm;
+    };
+    const Case cases[] = {
+        { "the host's tempo", 98.0, Then::keep, 98.0 },
+        { "a negative tempo counts as 120 bpm", -5.0, Then::keep, 120.0 },
+        { "no tempo reads 120 bpm", std::nullopt, Then::keep, 120.0 },
+        { "no position keeps the last tempo", 98.0, Then::noPosition, 98.0 },
+        { "no play head keeps the last tempo", 98.0, Then::noPlayHead, 98.0 },
+    };
 
-    juce::AudioPlayHead::PositionInfo info;
-    info.setBpm (-5.0);
-    info.setIsPlaying (false);
-    playHead.position = info;
-    processInBlocks (processor, buffer, 64);
-    EXPECT_FALSE (processor.position.isPlaying);
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 480;
+    const auto quarter = parameterTexts::echoValueForDivision (7);
 
-    info.setIsPlaying (true);
-    info.setBpm (98.0);
-    playHead.position = info;
-    processInBlocks (processor, buffer, 64);
-    EXPECT_TRUE (processor.position.isPlaying);
-    EXPECT_EQ (processor.position.bpm, 98.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        OndrelProcessor processor;
+        makeSingleEcho (processor, true, quarter);
+        ASSERT_EQ (processor.params.echoTime->getCurrentValueAsText(), "1/4");
+        processor.prepareToPlay (rate, blockSize);
 
-    // No position: the snapshot stays; no play head: the transport counts as stopped.
-    playHead.position = {};
-    processInBlocks (processor, buffer, 64);
-    EXPECT_TRUE (processor.position.isPlaying);
-    processor.setPlayHead (nullptr);
-    processInBlocks (processor, buffer, 64);
-    EXPECT_FALSE (processor.position.isPlaying);
-    EXPECT_EQ (processor.position.bpm, 98.0);
+        juce::AudioPlayHead::PositionInfo info;
+        info.setIsPlaying (true);
+        if (c.hostBpm)
+            info.setBpm (*c.hostBpm);
+        ScriptedPlayHead playHead;
+        playHead.position = info;
+        processor.setPlayHead (&playHead);
+
+        // The tempo is taken in the first blocks, the host falls silent before the impulse.
+        const auto distance = echoDistance (processor, 9600, 12000, 30000, blockSize, [&] (int start)
+        {
+            if (start != 4800)
+                return;
+            if (c.then == Then::noPosition)
+                playHead.position = {};
+            else if (c.then == Then::noPlayHead)
+                processor.setPlayHead (nullptr);
+        });
+        EXPECT_NEAR (distance, 60.0 / c.heardBpm * rate, 1.0);
+    }
+}
+
+TEST (AudioRoad, HostTransportRules)
+{
+    // With "Host Playback" clearing (the default), a start after a stop empties the delays: an
+    // echo tail that survives shows the processor never saw the transport stop.
+    enum class Pause { stopped, noPosition, noPlayHead };
+    struct Case
+    {
+        const char* description;
+        Pause pause;
+        bool cleared;
+    };
+    const Case cases[] = {
+        { "a stop, then playing again", Pause::stopped, true },
+        { "no position: the transport is still playing", Pause::noPosition, false },
+        { "no play head counts as stopped", Pause::noPlayHead, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        ScriptedPlayHead playHead;
+        juce::AudioPlayHead::PositionInfo info;
+        info.setIsPlaying (true);
+        playHead.position = info;
+        testsupport::EchoTail tail ([&] (OndrelProcessor& p) { p.setPlayHead (&playHead); });
+        auto& processor = tail.processor;
+
+        switch (c.pause)
+        {
+            case Pause::stopped:
+                info.setIsPlaying (false);
+                playHead.position = info;
+                break;
+            case Pause::noPosition:
+                playHead.position = {};
+                break;
+            case Pause::noPlayHead:
+                processor.setPlayHead (nullptr);
+                break;
+        }
+        tail.playSilence (0.02);
+
+        info.setIsPlaying (true);
+        playHead.position = info;
+        processor.setPlayHead (&playHead);
+
+        // The filters after the delays ring on for a few tens of milliseconds after a clear.
+        tail.playSilence (0.06);
+        const auto level = tail.levelOfSilence (0.2);
+        if (c.cleared)
+        {
+            EXPECT_LT (level, -120.0);
+        }
+        else
+        {
+            EXPECT_GT (level, -60.0) << "the echo holds a tail";
+        }
+    }
 }

@@ -353,7 +353,7 @@ TEST (HostileFiles, AFifoOrDeviceInPlaceOfAFileReadAtConstructionIsNeitherOpened
         testsupport::NewsSwitch newsOff (false);
         {
             OndrelProcessor processor;
-            EXPECT_EQ (processor.uiScale.load(), 1.0);
+            EXPECT_EQ (processor.getUiScale(), 1.0);
             EXPECT_EQ (processor.params.mix->getValue(), 1.0f) << "the init preset was not read";
             EXPECT_TRUE (processor.saveGuiSettings()) << "a save replaces what stands in the file's place";
         }

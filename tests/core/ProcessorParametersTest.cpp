@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/OndrelProcessor.h"
+#include "support/OndrelProcessorProbe.h"
 
 TEST (OndrelParameters, TableOrderIdsDefaultsAndTexts)
 {
@@ -51,13 +52,12 @@ TEST (OndrelParameters, EveryChangeRaisesTheFlag)
         SCOPED_TRACE (parameter->getName (100));
         const auto changed = parameter->getValue() < 0.5f ? 1.0f : 0.0f;
 
-        processor.parametersChanged = false;
+        OndrelProcessorProbe::takeParametersChanged (processor);
         parameter->setValue (changed);
-        EXPECT_TRUE (processor.parametersChanged.load()) << "automation";
+        EXPECT_TRUE (OndrelProcessorProbe::takeParametersChanged (processor)) << "automation";
 
-        processor.parametersChanged = false;
         parameter->setValueNotifyingHost (1.0f - changed);
-        EXPECT_TRUE (processor.parametersChanged.load()) << "the editor";
+        EXPECT_TRUE (OndrelProcessorProbe::takeParametersChanged (processor)) << "the editor";
     }
 }
 

@@ -76,6 +76,17 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
+
+    // Blocks longer than the prepared maximum, and the shortest ones, make no new objects either.
+    for (const auto length : { 5000, 1, 257 })
+    {
+        auto odd = testsupport::makeNoise (2, length);
+        {
+            const ScopedAllocationCount counting;
+            processor.processBlock (odd, midi);
+        }
+        EXPECT_EQ (allocationsWhileCounting.exchange (0), 0) << length << " samples";
+    }
 }
 
 #endif

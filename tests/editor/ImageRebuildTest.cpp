@@ -31,7 +31,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
     const auto children = window.getNumChildComponents();
     const auto partChildren = window.topBar.getNumChildComponents() + window.controlPanel.getNumChildComponents();
 
-    fixture.processor->brightness = 0.3f;
+    fixture.processor->setBrightness (0.3f);
     window.applyImageAdjustments();
     EXPECT_TRUE (window.loadingOverlay.isVisible());
     EXPECT_TRUE (window.loadingOverlay.isTimerRunning());
@@ -52,7 +52,7 @@ TEST (ImageRebuild, EditorClosedDuringARebuild)
     auto& data = *fixture.processor->getSharedData();
     const auto passes = data.getCompletedPasses();
 
-    fixture.processor->contrast = 0.2f;
+    fixture.processor->setContrast (0.2f);
     fixture.window().applyImageAdjustments();
     fixture.editor.reset();
 
@@ -68,7 +68,7 @@ TEST (ImageRebuild, LastProcessorClosedDuringARebuild)
     auto fixture = std::make_unique<EditorFixture>();
     std::weak_ptr<SharedData> watcher = fixture->processor->getSharedData();
 
-    fixture->processor->brightness = -0.2f;
+    fixture->processor->setBrightness (-0.2f);
     fixture->window().applyImageAdjustments();
     juce::Thread::sleep (20);
     // Deleting the last owner stops the thread; the completion gives up waiting for the
@@ -84,9 +84,9 @@ TEST (ImageRebuild, TwoEditorsAskingAtOnceBothFinish)
     ASSERT_EQ (&data, second.processor->getSharedData().get());
     const auto passes = data.getCompletedPasses();
 
-    first.processor->brightness = 0.1f;
+    first.processor->setBrightness (0.1f);
     first.window().applyImageAdjustments();
-    second.processor->brightness = 0.2f;
+    second.processor->setBrightness (0.2f);
     second.window().applyImageAdjustments();
 
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&]

@@ -64,7 +64,7 @@ TEST (OndrelEditor, OpensAtTheStoredScale)
         EXPECT_EQ (fixture.editor->getHeight(), c.height) << c.scale;
         EXPECT_EQ (fixture.window().getBounds(), juce::Rectangle<int> (0, 0, 950, 669)) << "laid out at the design size";
         EXPECT_FLOAT_EQ (windowScale (fixture), (float) (c.width / 950.0));
-        EXPECT_DOUBLE_EQ (fixture.processor->uiScale.load(), c.width / 950.0);
+        EXPECT_DOUBLE_EQ (fixture.processor->getUiScale(), c.width / 950.0);
         EXPECT_TRUE (fixture.editor->isResizable());
         EXPECT_NE (fixture.editor->resizableCorner, nullptr);
     }
@@ -94,7 +94,7 @@ TEST (OndrelEditor, SizeLimitsAndTheScaleAHostImposes)
     for (const auto& c : imposed)
     {
         editor.setSize (c.width, c.height);
-        EXPECT_DOUBLE_EQ (fixture.processor->uiScale.load(), c.scale) << c.width;
+        EXPECT_DOUBLE_EQ (fixture.processor->getUiScale(), c.scale) << c.width;
         EXPECT_FLOAT_EQ (windowScale (fixture), (float) c.scale) << c.width;
         EXPECT_EQ (fixture.window().getPosition(), juce::Point<int> (0, 0));
     }
@@ -171,7 +171,7 @@ TEST (OndrelEditor, DoubleClickOnTheCornerResetsTheSize)
 
     EXPECT_EQ (editor.getWidth(), 950);
     EXPECT_EQ (editor.getHeight(), 669);
-    EXPECT_EQ (fixture.processor->uiScale.load(), 1.0);
+    EXPECT_EQ (fixture.processor->getUiScale(), 1.0);
     EXPECT_FLOAT_EQ (windowScale (fixture), 1.0f);
     EXPECT_FALSE (editor.isDelayPending());
     testsupport::runMessageLoopFor (200);

@@ -209,10 +209,10 @@ TEST_F (OptionsMenu, ItemsAndTicksFollowTheState)
         window.settings.setGlobalInt ("TV-pn1", state.news ? 1 : 0);
         window.settings.setGlobalInt ("TV-AccelerateGUI", state.openGL ? 1 : 0);
         window.settings.saveGlobal();
-        processor.swapMouseButtons = state.swapButtons;
-        processor.brightness = state.brightness;
-        processor.contrast = state.contrast;
-        processor.uiScale = state.scale;
+        processor.setSwapMouseButtons (state.swapButtons);
+        processor.setBrightness (state.brightness);
+        processor.setContrast (state.contrast);
+        processor.setUiScale (state.scale);
 
         std::vector<MenuRow> expected = {
             { "Global Settings >", false },
@@ -300,7 +300,7 @@ TEST_F (OptionsMenu, WindowSizeTicksNearTheSteps)
 
     for (const auto& c : cases)
     {
-        fixture.processor->uiScale = c.scale;
+        fixture.processor->setUiScale (c.scale);
         for (const auto* size : { "Small", "Standard", "Big" })
             EXPECT_EQ (isTicked (fixture.window(), juce::String ("Window Size > ") + size), juce::String (size) == c.ticked)
                 << c.scale << " " << size;
@@ -402,25 +402,25 @@ TEST_F (OptionsMenu, GlobalPreferencesAreSavedForEveryInstance)
     EXPECT_EQ (globalSwitch ("TV-pn1", true), newsBefore);
 
     // Swapped buttons reach every control in the lists, and the next instance.
-    ASSERT_FALSE (processor.swapMouseButtons);
+    ASSERT_FALSE (processor.isMouseSwapped());
     choose (window, "Swap Mouse Buttons");
-    EXPECT_TRUE (processor.swapMouseButtons);
+    EXPECT_TRUE (processor.isMouseSwapped());
     EXPECT_TRUE (globalSwitch ("TV-SwapBtn", false));
     ASSERT_FALSE (window.knobs.isEmpty());
     for (auto* knob : window.knobs)
         EXPECT_TRUE (knob->swapMouseButtons);
     for (auto* control : window.switches)
         EXPECT_TRUE (control->swapMouseButtons);
-    EXPECT_TRUE (OndrelProcessor().swapMouseButtons) << "a new instance reads it";
+    EXPECT_TRUE (OndrelProcessor().isMouseSwapped()) << "a new instance reads it";
 
     // OpenGL: attached at once; choosing it twice returns to the starting state.
     choose (window, "OpenGL Rendering");
-    EXPECT_TRUE (processor.accelerateGui);
+    EXPECT_TRUE (processor.isGuiAccelerated());
     EXPECT_TRUE (window.isOpenGLAttached());
     EXPECT_TRUE (globalSwitch ("TV-AccelerateGUI", false));
     EXPECT_TRUE (isTicked (window, "OpenGL Rendering"));
     choose (window, "OpenGL Rendering");
-    EXPECT_FALSE (processor.accelerateGui);
+    EXPECT_FALSE (processor.isGuiAccelerated());
     EXPECT_FALSE (window.isOpenGLAttached());
     EXPECT_FALSE (globalSwitch ("TV-AccelerateGUI", true));
     choose (window, "Swap Mouse Buttons");
@@ -442,7 +442,7 @@ TEST_F (OptionsMenu, WindowSizeResizesTheEditorAndSavesItsScale)
         choose (fixture.window(), juce::String ("Window Size > ") + c.item);
         EXPECT_EQ (fixture.editor->getWidth(), c.width) << c.item;
         EXPECT_EQ (fixture.editor->getHeight(), c.height) << c.item;
-        EXPECT_DOUBLE_EQ (fixture.processor->uiScale, c.width / 950.0) << c.item;
+        EXPECT_DOUBLE_EQ (fixture.processor->getUiScale(), c.width / 950.0) << c.item;
         EXPECT_DOUBLE_EQ (productValue ("GuiScaling"), c.width / 950.0) << c.item;
         EXPECT_TRUE (isTicked (fixture.window(), juce::String ("Window Size > ") + c.item)) << c.item;
     }
@@ -523,7 +523,7 @@ TEST_F (OptionsMenu, BrightnessShowsTheOverlayThenBrighterImages)
     const auto before = window.createComponentSnapshot (window.getLocalBounds());
 
     choose (window, "Image Adjustments > Brightness > +30%");
-    EXPECT_FLOAT_EQ (fixture.processor->brightness, 0.3f);
+    EXPECT_FLOAT_EQ (fixture.processor->getBrightness(), 0.3f);
     EXPECT_DOUBLE_EQ (productValue ("Brightness"), 0.3f);
     EXPECT_TRUE (window.loadingOverlay.isVisible());
     EXPECT_TRUE (window.loadingOverlay.isTimerRunning());
@@ -548,8 +548,8 @@ TEST_F (OptionsMenu, BrightnessShowsTheOverlayThenBrighterImages)
 
     // Reset puts both adjustments back (and the process-wide images with them).
     choose (window, "Image Adjustments > Reset");
-    EXPECT_EQ (fixture.processor->brightness, 0.0f);
-    EXPECT_EQ (fixture.processor->contrast, 0.0f);
+    EXPECT_EQ (fixture.processor->getBrightness(), 0.0f);
+    EXPECT_EQ (fixture.processor->getContrast(), 0.0f);
     ASSERT_TRUE (waitForImages (window));
 }
 

@@ -85,7 +85,6 @@ TEST (PluginWindow, TimersAtOpening)
     {
         OndrelProcessor processor;
         processor.params.recStop->setValue (1.0f);
-        processor.editorRefreshMs = 55;
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& window = *dynamic_cast<OndrelEditor&> (*editor).getWindow();
         EXPECT_FALSE (window.isTimerRunning (Timer::leftReelTimer)) << "the tape is stopped: the reels stand";
@@ -146,7 +145,7 @@ TEST (PluginWindow, ReelsTurnUnlessBypassed)
     window.timerCallback (Timer::leftReelTimer);
     EXPECT_EQ (window.controlPanel.reelLeft.getValue(), 4.0);
 
-    fixture.processor->bypassed = true;
+    fixture.processor->setBypassed (true); // as the audio thread does for "Bypass" off
     window.timerCallback (Timer::leftReelTimer);
     window.timerCallback (Timer::rightReelTimer);
     EXPECT_EQ (window.controlPanel.reelLeft.getValue(), 4.0);

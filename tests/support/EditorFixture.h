@@ -15,7 +15,7 @@ struct EditorFixture
 {
     explicit EditorFixture (double scale = 1.0)
     {
-        processor->uiScale = scale;
+        processor->setUiScale (scale);
         editor.reset (dynamic_cast<OndrelEditor*> (processor->createEditor()));
         editor->saveGuiSettings = [this] { ++saves; return true; };
     }

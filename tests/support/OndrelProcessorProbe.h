@@ -2,8 +2,8 @@
 
 #include "core/OndrelProcessor.h"
 
-/** The one reading of the processor's insides that the tests need and no caller should have:
-    the three noise-envelope followers, whose timing the output shows only through noise. */
+/** The few readings of the processor's insides that the tests need and no caller should have:
+    what the output shows only through noise, or not at all. */
 struct OndrelProcessorProbe
 {
     /** The motor's, after the wire path at the host rate. */
@@ -12,4 +12,16 @@ struct OndrelProcessorProbe
     static const EnvelopeFollower& wireNoiseEnvelope (const OndrelProcessor& processor) { return processor.wireEngine.noiseEnvelope; }
     /** The one of the wire engine in the echo's feedback. */
     static const EnvelopeFollower& echoWireNoiseEnvelope (const OndrelProcessor& processor) { return processor.echo.engine.noiseEnvelope; }
+
+    /** Takes the parameters-changed flag as the audio thread does: whether it was raised. */
+    static bool takeParametersChanged (OndrelProcessor& processor) { return processor.parametersChanged.exchange (false); }
+
+    /** The format the impulse responses were last rendered for. A render that is skipped or
+        repeated sounds the same; only this bookkeeping tells. */
+    static double renderedSampleRate (const OndrelProcessor& processor) { return processor.renderedSampleRate; }
+    static int renderedBlockSize (const OndrelProcessor& processor) { return processor.renderedBlockSize; }
+
+    /** The frames the work and dry buffers hold. They grow with malloc, which no count of
+        operator new sees. */
+    static int workBufferSamples (const OndrelProcessor& processor) { return processor.dryBuffer.getNumSamples(); }
 };

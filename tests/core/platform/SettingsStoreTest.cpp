@@ -90,14 +90,14 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     writeProductSettings ("GuiScaling=\"3\" Brightness=\"0.9\" Contrast=\"-2\" TapeStop=\"0\" EchoDoppler=\"0\" OtherProductKey=\"x\"");
     {
         OndrelProcessor processor;
-        EXPECT_EQ (processor.uiScale.load(), 2.0);
-        EXPECT_EQ (processor.brightness.load(), 0.5f);
-        EXPECT_EQ (processor.contrast.load(), -0.5f);
+        EXPECT_EQ (processor.getUiScale(), 2.0);
+        EXPECT_EQ (processor.getBrightness(), 0.5f);
+        EXPECT_EQ (processor.getContrast(), -0.5f);
         EXPECT_FALSE (processor.isTapeStopEnabled());
         EXPECT_FALSE (processor.isDopplerOn());
         EXPECT_TRUE (processor.isTapeStartEnabled());
 
-        processor.uiScale = 0.1;
+        processor.setUiScale (0.1);
         processor.setAnimationEnabled (false);
         EXPECT_TRUE (processor.saveGuiSettings());
     }
@@ -108,7 +108,7 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     EXPECT_EQ (store.loadProduct()->getStringAttribute ("OtherProductKey"), "x");
 
     OndrelProcessor reloaded;
-    EXPECT_EQ (reloaded.uiScale.load(), 0.5);
+    EXPECT_EQ (reloaded.getUiScale(), 0.5);
     EXPECT_FALSE (reloaded.isAnimationEnabled());
     productFile().deleteFile();
 }
@@ -140,17 +140,17 @@ TEST (GuiSettings, ScaleBrightnessAndContrastThatAreNoNumbersTakeTheirDefaults)
     writeProductSettings ("GuiScaling=\"nan\" Brightness=\"NaN\" Contrast=\"-inf\"");
     {
         OndrelProcessor processor;
-        EXPECT_EQ (processor.uiScale.load(), 1.0);
-        EXPECT_EQ (processor.brightness.load(), 0.0f);
-        EXPECT_EQ (processor.contrast.load(), 0.0f);
+        EXPECT_EQ (processor.getUiScale(), 1.0);
+        EXPECT_EQ (processor.getBrightness(), 0.0f);
+        EXPECT_EQ (processor.getContrast(), 0.0f);
     }
 
     writeProductSettings ("GuiScaling=\"big\" Brightness=\"1e999\" Contrast=\"0.2\"");
     {
         OndrelProcessor processor;
-        EXPECT_EQ (processor.uiScale.load(), 1.0);
-        EXPECT_EQ (processor.brightness.load(), 0.0f);
-        EXPECT_EQ (processor.contrast.load(), 0.2f);
+        EXPECT_EQ (processor.getUiScale(), 1.0);
+        EXPECT_EQ (processor.getBrightness(), 0.0f);
+        EXPECT_EQ (processor.getContrast(), 0.2f);
     }
     productFile().deleteFile();
 }
