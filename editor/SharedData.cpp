@@ -1,6 +1,7 @@
 #include "editor/SharedData.h"
 
 #include "editor/EmbeddedArt.h"
+#include "editor/FilmStripDecoder.h"
 #include "editor/PaletteImageDecoder.h"
 
 #include <array>
@@ -266,8 +267,11 @@ bool SharedData::buildImages (EditorImages& result, float newBrightness, float n
         if (shouldStop && shouldStop())
             return false;
 
+        // Film strips decode their frames when first drawn: an editor shows one frame of each,
+        // and decoding the reels' 14 million pixels each up front kept the host waiting.
         const auto file = embeddedArt::find (entry.resourceName);
-        result.*entry.member = paletteImageDecoder::decode (file.data, file.size, recolour);
+        result.*entry.member = entry.frames > 1 ? paletteImageDecoder::decodeFilmStrip (file.data, file.size, entry.frames, recolour)
+                                                : paletteImageDecoder::decode (file.data, file.size, recolour);
         jassert ((result.*entry.member).isValid());
     }
 

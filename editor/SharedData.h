@@ -33,7 +33,9 @@ struct EditorImages
     One instance per process (getInstance); every processor keeps a shared pointer, so all
     instances and their open editors share the images. The images are decoded on first use,
     with the brightness and contrast last asked for, so an instance whose editor never opens
-    costs neither the decoding time nor the memory.
+    costs neither the decoding time nor the memory. The film strips go further: each decodes
+    its frames a few at a time when they are first drawn, so the first editor of a process
+    waits only for the frames it shows.
 
     A rebuild builds a whole new set of images and swaps it in under a lock, so an editor that
     takes a snapshot (getImages) always gets one consistent set. Threaded rebuild requests run
@@ -66,7 +68,8 @@ public:
     static juce::Image adjustImage (const juce::Image& source, float brightness, float contrast);
 
     /** Decodes every embedded image and recolours it unless both values are 0 (a NaN counts as
-        not 0). Returns false, leaving `result` incomplete, when `shouldStop` says so. */
+        not 0); film strips are recoloured now and decode their frames when first read.
+        Returns false, leaving `result` incomplete, when `shouldStop` says so. */
     static bool buildImages (EditorImages& result, float brightness, float contrast,
                              const std::function<bool()>& shouldStop = {});
 
