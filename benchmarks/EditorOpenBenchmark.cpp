@@ -1,0 +1,111 @@
+// How long a host waits for the editor: from createEditor until the whole window has been
+// painted once (into an image, so no display server's timing counts).
+//
+//   editorOpen/first  the first editor of the process: every repetition builds a processor
+//                     whose shared images are new, so nothing is decoded yet
+//   editorOpen/later  an editor opened while another processor holds the decoded images
+//
+// Counters of editorOpen/first (resident memory, as the kernel reports it):
+//   MiB_first_editor  what the first editor and its first paint add
+//   MiB_reels_turned  what it adds once both reels have shown every frame
+//
+// Wall-clock time on the calling thread; pin the process to one core to see the time the
+// host's thread is blocked without help from other cores:
+//   taskset -c 3 xvfb-run -a ./benchmarks/ondrel-benchmarks --benchmark_filter=editorOpen \
+//       --benchmark_repetitions=9
+// Each measurement leaves the time the processor's construction and destruction take outside.
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/OndrelProcessor.h"
+#include "editor/OndrelEditor.h"
+#include "editor/OndrelPluginWindow.h"
+
+namespace
+{
+double residentMiB()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::stod (line.substr (6)) / 1024.0; // the kernel counts kB
+    return 0.0;
+}
+
+/** Opens an editor and paints all of it once, as its first appearance on screen does. */
+std::unique_ptr<juce::AudioProcessorEditor> openAndPaint (OndrelProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+    benchmark::DoNotOptimize (shot.getPixelAt (0, 0));
+    return editor;
+}
+
+/** Steps both reels through every frame, painting each, as the running tape does. */
+void turnTheReels (juce::AudioProcessorEditor& editor)
+{
+    auto& window = *dynamic_cast<OndrelEditor&> (editor).getWindow();
+    for (auto* reel : { &window.reelLeft, &window.reelRight })
+        for (int frame = 0; frame < 129; ++frame)
+        {
+            reel->stepFrameBackward();
+            benchmark::DoNotOptimize (reel->createComponentSnapshot (reel->getLocalBounds()).getPixelAt (0, 0));
+        }
+}
+
+void editorOpenFirst (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    double editorMiB = 0.0, reelsMiB = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            auto processor = std::make_unique<OndrelProcessor>();
+            const auto before = residentMiB();
+            state.ResumeTiming();
+
+            auto editor = openAndPaint (*processor);
+
+            state.PauseTiming();
+            editorMiB = residentMiB() - before;
+            turnTheReels (*editor);
+            reelsMiB = residentMiB() - before;
+        }
+        state.ResumeTiming();
+    }
+
+    state.counters["MiB_first_editor"] = editorMiB;
+    state.counters["MiB_reels_turned"] = reelsMiB;
+}
+
+void editorOpenLater (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    OndrelProcessor holder;
+    openAndPaint (holder);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            auto processor = std::make_unique<OndrelProcessor>();
+            state.ResumeTiming();
+            const auto editor = openAndPaint (*processor);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+} // namespace
+
+BENCHMARK (editorOpenFirst)->Name ("editorOpen/first")->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (editorOpenLater)->Name ("editorOpen/later")->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
