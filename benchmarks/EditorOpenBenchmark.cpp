@@ -11,9 +11,11 @@
 //
 // Wall-clock time on the calling thread; pin the process to one core to see the time the
 // host's thread is blocked without help from other cores:
-//   taskset -c 3 xvfb-run -a ./benchmarks/ondrel-benchmarks --benchmark_filter=editorOpen \
-//       --benchmark_repetitions=9
+//   taskset -c 3 xvfb-run -a ./benchmarks/ondrel-benchmarks --benchmark_filter=editorOpen --benchmark_repetitions=9
 // Each measurement leaves the time the processor's construction and destruction take outside.
+// On a busy machine the times vary from run to run; the instructions of the measured part
+// count the same every time:
+//   xvfb-run -a valgrind --tool=callgrind --toggle-collect='*openAndPaint*' ./benchmarks/ondrel-benchmarks --benchmark_filter=editorOpen/first
 
 #include <benchmark/benchmark.h>
 

@@ -377,4 +377,9 @@ juce::Image decodeFilmStrip (const void* data, size_t size, int frames, const Re
 
     return decode (data, size, recolour);
 }
+
+bool decodesOnDemand (const juce::Image& image)
+{
+    return dynamic_cast<const FilmStripPixelData*> (image.getPixelData()) != nullptr;
+}
 } // namespace paletteImageDecoder

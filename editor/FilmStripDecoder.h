@@ -11,4 +11,7 @@ namespace paletteImageDecoder
     own); any other PNG is decoded whole at once, as `decode` does. The pixels are the same
     either way, and reading them is safe from any thread. */
 juce::Image decodeFilmStrip (const void* data, size_t size, int frames, const Recolour& recolour = {});
+
+/** True for a strip from decodeFilmStrip that decodes its frames as they are read. */
+bool decodesOnDemand (const juce::Image& image);
 } // namespace paletteImageDecoder

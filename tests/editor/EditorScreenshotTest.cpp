@@ -215,7 +215,7 @@ TEST (EditorScreenshot, FramesDecodedOneByOneLookAsTheWholeDecodedStrips)
 
         // Frames from all over the strips: first, last and between.
         const double values[] = { 0.0, 1.0, 0.5, 0.13, 0.77, 0.31, 0.9, 0.02, 0.66, 0.45, 0.21, 0.58, 0.84, 0.39, 0.07 };
-        int next = 0;
+        size_t next = 0;
         for (auto* knob : w.knobs)
             knob->setValue (values[next++ % std::size (values)], juce::dontSendNotification);
         w.envelopePopup.attackKnob.setValue (0.93, juce::dontSendNotification);

@@ -189,6 +189,7 @@ TEST (SharedData, EveryImageDecodesAsJuceDecodesItAndRecoloursAsAdjustImageDoes)
         const auto& image = plain.*entry.member;
         ASSERT_TRUE (image.isValid()) << entry.resourceName;
         EXPECT_EQ (image.getHeight() % entry.frames, 0) << entry.resourceName;
+        EXPECT_EQ (paletteImageDecoder::decodesOnDemand (image), entry.frames > 1) << entry.resourceName << ": film strips decode their frames when read";
 
         int size = 0;
         const auto* data = OndrelBinaryData::getNamedResource (entry.resourceName, size);
@@ -285,10 +286,11 @@ TEST (SharedDataFilmStrips, EveryFrameOfEveryStripMatchesTheWholeDecodeExactly)
     const auto brighter = [] (juce::Colour c) { return c.withMultipliedBrightness (1.3f).withAlpha (c.getAlpha()); };
 
     for (const auto& strip : embeddedStrips())
-        for (const auto recolour : { paletteImageDecoder::Recolour {}, paletteImageDecoder::Recolour (brighter) })
+        for (const auto& recolour : { paletteImageDecoder::Recolour {}, paletteImageDecoder::Recolour (brighter) })
         {
             const auto framed = decodeStrip (strip, recolour);
             const auto whole = decodeWhole (strip, recolour);
+            EXPECT_TRUE (paletteImageDecoder::decodesOnDemand (framed)) << strip.resourceName << " has its frame index";
             ASSERT_EQ (framed.getBounds(), whole.getBounds()) << strip.resourceName;
             EXPECT_EQ (framed.getFormat(), whole.getFormat()) << strip.resourceName;
 
@@ -331,6 +333,7 @@ TEST (SharedDataFilmStrips, AStripWithoutAFrameIndexIsDecodedWhole)
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (source, png));
 
     const auto strip = paletteImageDecoder::decodeFilmStrip (png.getData(), png.getDataSize(), 3);
+    EXPECT_FALSE (paletteImageDecoder::decodesOnDemand (strip));
     const auto reference = juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
     ASSERT_EQ (strip.getBounds(), reference.getBounds());
     for (int frame : { 2, 0, 1 })
