@@ -333,7 +333,9 @@ private:
             if (! unfilterRow (filter, line + 1, previous, rowBytes))
                 return false;
 
-            writeRow (firstRow + row, line + 1);
+            // Rows already handed out stay untouched, as readers may be looking at them.
+            if (! decoded[(size_t) ((firstRow + row) / segmentHeight)].load (std::memory_order_relaxed))
+                writeRow (firstRow + row, line + 1);
             previous = line + 1;
         }
         return true;
