@@ -482,12 +482,16 @@ std::vector<std::uint8_t> encodePalettePng (const IndexedImage& image, int frame
     const int bitDepth = bitDepthFor (image.palette.size());
     const size_t rowBytes = (size_t (image.width) * size_t (bitDepth) + 7) / 8;
     const auto rows = packRows (image, bitDepth);
-    // A segment holds whole frames and at least 256 KiB of scan lines, eight times the
-    // compressor's window: the knobs' small frames still find their likeness in the frame
-    // before, and decoding a segment stays a matter of a millisecond or two.
+    // A frame larger than the compressor's 32 KiB window gains little from the frame before
+    // it, so it is a segment of its own. Smaller frames (the knobs') share segments of at
+    // least 256 KiB of scan lines, so they still find their likeness in the frame before,
+    // and decoding a segment stays a matter of a millisecond or two.
+    constexpr size_t compressorWindow = 32 * 1024, sharedSegmentBytes = 256 * 1024;
     const bool framed = frames > 1 && image.height % frames == 0;
     const size_t frameBytes = (rowBytes + 1) * size_t (framed ? image.height / frames : image.height);
-    const int framesPerSegment = framed ? std::min (frames, int ((256 * 1024 + frameBytes - 1) / frameBytes)) : 1;
+    const int framesPerSegment = ! framed || frameBytes > compressorWindow
+                                     ? 1
+                                     : std::min (frames, int ((sharedSegmentBytes + frameBytes - 1) / frameBytes));
     const int rowsPerSegment = framed ? framesPerSegment * (image.height / frames) : image.height;
     const size_t segmentBytes = frameBytes * size_t (framesPerSegment);
 
