@@ -18,8 +18,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "OndrelBinaryData.h"
-#include "core/KestrinParameters.h"
+#include "OndrelAudioData.h"
 #include "dsp/AudioFFT.h"
 #include "dsp/FloatFFT.h"
 #include "dsp/ConvolverEngine.h"
@@ -60,10 +59,10 @@ const juce::MemoryBlock& longResponseFile()
 std::vector<ResponseSource> responses()
 {
     return {
-        { "mic3050@44k1", OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize, 44100.0 },
-        { "mic3050@48k", OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize, 48000.0 },
-        { "speaker1977@44k1", OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize, 44100.0 },
-        { "speaker1977@48k", OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize, 48000.0 },
+        { "mic3050@44k1", OndrelAudioData::mic_response_wav, (size_t) OndrelAudioData::mic_response_wavSize, 44100.0 },
+        { "mic3050@48k", OndrelAudioData::mic_response_wav, (size_t) OndrelAudioData::mic_response_wavSize, 48000.0 },
+        { "speaker1977@44k1", OndrelAudioData::speaker_response_wav, (size_t) OndrelAudioData::speaker_response_wavSize, 44100.0 },
+        { "speaker1977@48k", OndrelAudioData::speaker_response_wav, (size_t) OndrelAudioData::speaker_response_wavSize, 48000.0 },
         { "noise20000@48k", longResponseFile().getData(), longResponseFile().getSize(), 48000.0 },
     };
 }
@@ -90,9 +89,9 @@ void runEngine (benchmark::State& state, ResponseSource source, int block, int c
     kestrin::ConvolverEngine engine;
     engine.loadImpulseResponse (source.data, source.size, source.hostRate, block, 0.57f);
 
-    kestrin::KestrinParameterBool mic { juce::ParameterID { "Mic", 1 }, true, {}, { "off", "on" } };
-    mic.setValue (1.0f);
-    mic.resetSmoothers (source.hostRate);
+    ValueSmoother mic;
+    mic.setTarget (1.0f);
+    mic.reset (source.hostRate, 0.01);
 
     auto input = noiseBlock (call);
     auto buffer = input;

@@ -53,8 +53,8 @@ std::unique_ptr<juce::AudioProcessorEditor> openAndPaint (OndrelProcessor& proce
 /** Steps both reels through every frame, painting each, as the running tape does. */
 void turnTheReels (juce::AudioProcessorEditor& editor)
 {
-    auto& window = *dynamic_cast<OndrelEditor&> (editor).getWindow();
-    for (auto* reel : { &window.reelLeft, &window.reelRight })
+    auto& panel = dynamic_cast<OndrelEditor&> (editor).getWindow()->controlPanel;
+    for (auto* reel : { &panel.reelLeft, &panel.reelRight })
         for (int frame = 0; frame < 129; ++frame)
         {
             reel->stepFrameBackward();

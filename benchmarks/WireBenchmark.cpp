@@ -75,9 +75,9 @@ void wireEcho (benchmark::State& state)
     echo->clicks.setAmount (0.25f);
     echo->clicks.setThreshold (1.9958912f);
 
-    kestrin::KestrinParameterBool echoSwitch (juce::ParameterID { "EchoBypass", 1 }, true, nullptr, { "off", "on" });
-    echoSwitch.smoothedValue.reset (48000.0, 0.01);
-    echoSwitch.smoothedValue.snap();
+    ValueSmoother echoSwitch;
+    echoSwitch.setTarget (1.0f);
+    echoSwitch.reset (48000.0, 0.01);
     NoiseBlock block;
 
     for (auto _ : state)

@@ -2,7 +2,7 @@
 
 #include "core/OndrelProcessor.h"
 
-#include "OndrelBinaryData.h"
+#include "OndrelAudioData.h"
 
 void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize)
 {
@@ -18,7 +18,8 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     // The host is not processing now: the switch below needs no fade.
     lastBlockEndMs = 0;
     switchFade.prepare (sampleRate);
-    setOversampling (oversamplingFactor);
+    // A factor chosen while the host held latency changes applies here.
+    applyOversampling();
     updateParameters();
     reset();
     parametersChanged = false;
@@ -81,9 +82,9 @@ void OndrelProcessor::renderImpulseResponsesIfNeeded (bool hostGaveValidFormat)
 
     renderedSampleRate = sampleRate;
     renderedBlockSize = blockSize;
-    speakerResponse.loadImpulseResponse (OndrelBinaryData::speaker_response_wav, (size_t) OndrelBinaryData::speaker_response_wavSize,
+    speakerResponse.loadImpulseResponse (OndrelAudioData::speaker_response_wav, (size_t) OndrelAudioData::speaker_response_wavSize,
                                          sampleRate, blockSize, 0.26f);
-    micResponse.loadImpulseResponse (OndrelBinaryData::mic_response_wav, (size_t) OndrelBinaryData::mic_response_wavSize,
+    micResponse.loadImpulseResponse (OndrelAudioData::mic_response_wav, (size_t) OndrelAudioData::mic_response_wavSize,
                                      sampleRate, blockSize, 0.57f);
 }
 
@@ -117,6 +118,24 @@ void OndrelProcessor::ensureWorkBuffers (int numSamples)
 
 void OndrelProcessor::setOversampling (int factor)
 {
+    if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
+        factor = 1;
+    oversamplingFactor = factor;
+
+    if (! latencyChangesHeld)
+    {
+        applyOversampling();
+        return;
+    }
+
+    // The host compensates the running latency until it restarts us; it hears that a restart
+    // is due through the state change.
+    if (isLatencyChangeWaiting())
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void OndrelProcessor::applyOversampling()
+{
     // Inside a state load the loader keeps processing suspended until its last step.
     const bool wasSuspended = isSuspended();
     // The switch restarts the wire path; while the host plays, it happens in a faded-out gap.
@@ -124,9 +143,8 @@ void OndrelProcessor::setOversampling (int factor)
         fadeOutWhileProcessing();
     suspendProcessing (true);
 
-    if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
-        factor = 1;
-    oversamplingFactor = factor;
+    const int factor = oversamplingFactor;
+    runningOversamplingFactor = factor;
 
     if (factor == 1)
     {
@@ -179,7 +197,8 @@ void OndrelProcessor::fadeOutWhileProcessing()
 //==============================================================================
 void OndrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    processHostBuffer (buffer, false);
+    // A host that knows our bypass parameter switches it and goes on calling here.
+    processHostBuffer (buffer, hostBypass->get());
 }
 
 void OndrelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -4,7 +4,7 @@
 #include "core/ParameterTexts.h"
 #include "editor/OndrelEditor.h"
 
-#include "OndrelBinaryData.h"
+#include "OndrelAudioData.h"
 
 namespace
 {
@@ -26,9 +26,9 @@ OndrelProcessor::OndrelProcessor()
     loadGuiSettings();
 
     // The players decode their loops on their own threads, the first time they are heard.
-    motorPlayer.loadFromMemory (OndrelBinaryData::motor_loop_flac, (size_t) OndrelBinaryData::motor_loop_flacSize, kestrin::Playback::flacFile);
+    motorPlayer.loadFromMemory (OndrelAudioData::motor_loop_flac, (size_t) OndrelAudioData::motor_loop_flacSize, kestrin::Playback::flacFile);
     motorPlayer.looping = true;
-    musicPlayer.loadFromMemory (OndrelBinaryData::music_loop_ogg, (size_t) OndrelBinaryData::music_loop_oggSize, kestrin::Playback::oggVorbisFile);
+    musicPlayer.loadFromMemory (OndrelAudioData::music_loop_ogg, (size_t) OndrelAudioData::music_loop_oggSize, kestrin::Playback::oggVorbisFile);
     musicPlayer.looping = true;
 
     const double tiltFrequencies[] = { 1500.0, 300.0, 250.0 };

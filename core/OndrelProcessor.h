@@ -7,6 +7,7 @@
 
 #include "core/KestrinParameters.h"
 #include "core/KestrinProcessor.h"
+#include "core/LatencyChangeHold.h"
 #include "dsp/Biquad.h"
 #include "dsp/CarbonMicDrive.h"
 #include "dsp/ConvolverEngine.h"
@@ -31,7 +32,8 @@
 /** The product's processor: owns the sound-engine units, the 28 host parameters, the option
     flags, the oversamplers and the latency compensation. It only wires the units together;
     the sound lives in dsp/. */
-class OndrelProcessor : public KestrinProcessor
+class OndrelProcessor : public KestrinProcessor,
+                        public LatencyChangeHold
 {
 public:
     OndrelProcessor();
@@ -51,7 +53,10 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorParameter* getBypassParameter() const override { return nullptr; }
+    /** The host's own bypass, which a host shows as its bypass button. It has a name of its own:
+        the product's "Bypass" switch means the opposite ("on" runs the effect). It is no product
+        parameter, so the state element, the presets and the parameter table leave it out. */
+    juce::AudioProcessorParameter* getBypassParameter() const override { return hostBypass.get(); }
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -70,8 +75,12 @@ public:
 
     /** Switches the oversampling of the wire path: 1, 2, 4, 8 or 16 (anything else is 1), and
         reports the new latency to the host. While the host is processing, the output fades out
-        over 10 ms before the switch and back in after it. */
+        over 10 ms before the switch and back in after it. While the host holds latency changes
+        the factor is only chosen (the state holds it) and the switch waits for prepareToPlay. */
     void setOversampling (int factor);
+
+    void holdLatencyChanges (bool shouldHold) noexcept override { latencyChangesHeld = shouldHold; }
+    bool isLatencyChangeWaiting() const noexcept override { return oversamplingFactor != runningOversamplingFactor; }
 
     /** The state element: every parameter's normalised value, the version, the oversampling
         factor and the echo-level-post flag. Built under the callback lock. */
@@ -180,8 +189,13 @@ public:
     int latencyMask = 0;
     int latencyWriteIndex = 0;
     ValueSmoother latencyDelay;
-    // Atomic because the editor's menu reads it while a host thread may load a state.
+    // The chosen factor, which the state holds. Atomic because the editor's menu reads it
+    // while a host thread may load a state.
     std::atomic<int> oversamplingFactor { 1 };
+    // The factor the wire path runs at; it differs from the chosen one only while the host
+    // holds latency changes.
+    std::atomic<int> runningOversamplingFactor { 1 };
+    std::atomic<bool> latencyChangesHeld { false };
     int oversamplerIndex = 0;
     bool oversamplingEnabled = false;
     SwitchFade switchFade;
@@ -216,7 +230,8 @@ private:
     void mapWireEngine (WireEngine& engine) noexcept;
     static float noiseGainFor (float knob) noexcept;
     void prepareNoiseEnvelopes() noexcept;
-    double wirePathRate() const noexcept { return oversamplingFactor * sampleRate; }
+    double wirePathRate() const noexcept { return runningOversamplingFactor * sampleRate; }
+    void applyOversampling();
     void processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn);
     void applyBypassSwitches();
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
@@ -234,6 +249,8 @@ private:
     void passBypassedInput (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     bool hostBypassed = false; // audio thread only: whether the host's last call was its bypass
+    const std::unique_ptr<juce::AudioParameterBool> hostBypass =
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "HostBypass", 1 }, "Host Bypass", false);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndrelProcessor)
 };

@@ -15,4 +15,23 @@ juce::String getAllUsersDocumentsPath();
 /** True when the path is a reparse point on Windows (symbolic link or junction), or a
     symbolic link elsewhere. */
 bool isReparsePoint (const juce::File& path);
+
+/** A text that is the same for two paths exactly when they reach the same folder or file:
+    the path with every link, "." and ".." resolved (on Windows also in one letter case, as
+    the file system compares names). A path that cannot be resolved gives its own full path. */
+juce::String realPathKey (const juce::File& path);
+
+/** The start of a file, as readStartOfRegularFile found it. */
+struct FileStart
+{
+    bool readable = false;      // a regular file that opened and read without an error
+    juce::MemoryBlock bytes;    // at most the number of bytes asked for
+    bool hasMore = false;       // the file holds more bytes than were read
+};
+
+/** Reads at most maxBytes from the start of a file, and only from a regular file: a FIFO, a
+    device or a folder in its place is never read, and opening the file never waits for
+    another process. The cap holds whatever size the file reports or turns into while it is
+    read. */
+FileStart readStartOfRegularFile (const juce::File& file, size_t maxBytes);
 } // namespace platform

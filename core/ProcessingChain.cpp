@@ -25,8 +25,8 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     dryBuffer.copyFrom (1, 0, buffer, 1, 0, numSamples);
 
     params.input->applySmoothedGain (left, right, numSamples);
-    micResponse.process (buffer, numSamples, *params.mic);
-    micDrive.processBlockWithMix (left, right, numSamples, *params.mic);
+    micResponse.process (buffer, numSamples, params.mic->smoothedValue);
+    micDrive.processBlockWithMix (left, right, numSamples, params.mic->smoothedValue);
     compressor.process (left, right, numSamples);
     drops.processBlock (left, right, numSamples);
     clicks.processBlock (left, right, numSamples);
@@ -39,7 +39,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
     Biquad::processInSeries (tiltFilters, left, right, numSamples);
 
-    speakerResponse.process (buffer, numSamples, *params.speaker);
+    speakerResponse.process (buffer, numSamples, params.speaker->smoothedValue);
     addMotorNoise (left, right, numSamples);
 
     if (! startStopOnOutput)
@@ -111,7 +111,7 @@ void OndrelProcessor::processWirePath (float* left, float* right, int numSamples
 {
     wireEngine.processBlock (left, right, numSamples);
     inputFilter.processBlock (left, right, numSamples);
-    echo.processBlock (left, right, numSamples, *params.echoBypass);
+    echo.processBlock (left, right, numSamples, params.echoBypass->smoothedValue);
 }
 
 void OndrelProcessor::addMotorNoise (float* left, float* right, int numSamples) noexcept

@@ -1,9 +1,16 @@
 #include "core/SettingsStore.h"
 
+#include "core/OutsideXml.h"
 #include "core/Platform.h"
+
+#include <cmath>
+#include <optional>
 
 namespace
 {
+// A settings file holds a few dozen short attributes; anything far larger is not ours.
+constexpr size_t maxSettingsFileBytes = 256 * 1024;
+
 /** Follows a linked folder to its target and creates the folder when it is missing. */
 juce::String ensureFolder (juce::String path)
 {
@@ -34,6 +41,47 @@ std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& 
         sorted->setAttribute (juce::Identifier (name), element.getStringAttribute (name));
     return sorted;
 }
+
+/** The attribute as a finite number, or nothing: text that is not a number (JUCE would read
+    "abc" as 0) and "nan" or "inf" never reach a setting. */
+std::optional<double> finiteNumber (const juce::XmlElement& element, const juce::String& key)
+{
+    const auto text = element.getStringAttribute (key).trim();
+    const auto* c = text.toRawUTF8();
+
+    const auto skipDigits = [&c]
+    {
+        int count = 0;
+        for (; *c >= '0' && *c <= '9'; ++c)
+            ++count;
+        return count;
+    };
+
+    if (*c == '+' || *c == '-')
+        ++c;
+    auto digits = skipDigits();
+    if (*c == '.')
+    {
+        ++c;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return std::nullopt;
+
+    if (*c == 'e' || *c == 'E')
+    {
+        ++c;
+        if (*c == '+' || *c == '-')
+            ++c;
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+
+    const auto value = text.getDoubleValue();
+    if (*c != 0 || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
 } // namespace
 
 SettingsStore::SettingsStore()
@@ -62,7 +110,8 @@ std::unique_ptr<juce::XmlElement> SettingsStore::loadDocument (const juce::Strin
     if (! file.existsAsFile())
         file.create();
 
-    auto element = juce::XmlDocument::parse (file);
+    // The file may have been put there by anyone who can write the shared folder.
+    auto element = outsidexml::parseFile (file, maxSettingsFileBytes).element;
     if (element == nullptr)
         element = std::make_unique<juce::XmlElement> (defaultTag);
 
@@ -105,7 +154,10 @@ bool SettingsStore::saveProduct() { return saveDocument (&product(), getProductF
 
 bool SettingsStore::getGlobalBool (const juce::String& key, bool defaultValue) { return global().getBoolAttribute (key, defaultValue); }
 bool SettingsStore::getProductBool (const juce::String& key, bool defaultValue) { return product().getBoolAttribute (key, defaultValue); }
-double SettingsStore::getProductDouble (const juce::String& key, double defaultValue) { return product().getDoubleAttribute (key, defaultValue); }
+double SettingsStore::getProductDouble (const juce::String& key, double defaultValue)
+{
+    return finiteNumber (product(), key).value_or (defaultValue);
+}
 
 void SettingsStore::setGlobalInt (const juce::String& key, int value) { global().setAttribute (key, value); }
 void SettingsStore::setProductInt (const juce::String& key, int value) { product().setAttribute (key, value); }

@@ -31,6 +31,7 @@ public:
 
     bool getGlobalBool (const juce::String& key, bool defaultValue);
     bool getProductBool (const juce::String& key, bool defaultValue);
+    /** The default also for a value that is not a finite number ("nan", "inf", "abc"). */
     double getProductDouble (const juce::String& key, double defaultValue);
 
     void setGlobalInt (const juce::String& key, int value);

@@ -2,10 +2,13 @@
 
 #include "core/InitPreset.h"
 #include "core/OndrelProcessor.h"
+#include "core/OutsideXml.h"
+#include "core/Platform.h"
 #include "core/PresetMarker.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace
@@ -22,9 +25,10 @@ constexpr auto savedFileMarker = "56657273";
 constexpr auto saveErrorText = "The preset was not saved";
 constexpr int markerScanBytes = 4096;
 
-// A saved preset is about 2 KB. A file far beyond that is not ours, and parsing it would only
-// cost the message thread time and memory.
-constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+// A saved preset or state is about 2 KB. A file or text far beyond that is not ours, and
+// parsing it would only cost the calling thread time and memory.
+constexpr size_t maxPresetFileBytes = 1 << 20;
+constexpr size_t maxStateTextBytes = 1 << 20;
 
 constexpr auto unreadablePresetText = "The preset file could not be read.";
 constexpr auto emptyPresetText = "The preset file is empty.";
@@ -36,23 +40,13 @@ juce::String attributeNameOf (juce::AudioProcessorParameter& parameter)
 {
     return parameter.getName (50).removeCharacters (" ");
 }
-} // namespace
 
-juce::String presetHexText (const juce::File& file, bool& readable)
+juce::String hexTextOfStart (const juce::MemoryBlock& fileStart)
 {
-    readable = false;
-    if (! file.existsAsFile() || file.getSize() == 0)
-        return {};
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return {};
-
     char bytes[markerScanBytes] = {};
-    if (stream.read (bytes, markerScanBytes) <= 0)
-        return {};
+    if (! fileStart.isEmpty())
+        std::memcpy (bytes, fileStart.getData(), juce::jmin (fileStart.getSize(), sizeof (bytes)));
 
-    readable = true;
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve (markerScanBytes * 8);
@@ -73,6 +67,14 @@ juce::String presetHexText (const juce::File& file, bool& readable)
             text.push_back (reversed[--numDigits]);
     }
     return juce::String (text);
+}
+} // namespace
+
+juce::String presetHexText (const juce::File& file, bool& readable)
+{
+    const auto start = platform::readStartOfRegularFile (file, markerScanBytes);
+    readable = start.readable && ! start.bytes.isEmpty();
+    return readable ? hexTextOfStart (start.bytes) : juce::String();
 }
 
 bool containsPresetMarker (const juce::File& file, const juce::String& marker)
@@ -103,12 +105,18 @@ void OndrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto element = createStateXml();
     element.setAttribute ("Preset", getPresetName());
     element.setAttribute ("ParameterLock", getLockText());
+    // Hosts leave their bypass to the plug-in's state; written only while on, so every other
+    // state stays as it always was.
+    if (hostBypass->get())
+        element.setAttribute ("HostBypass", 1);
     copyXmlToBinary (element, destData);
 }
 
 void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto element = getXmlFromBinary (data, sizeInBytes);
+    // A text that is not one whole element without declarations changes nothing at all.
+    const auto parsed = outsidexml::parseBinaryState (data, (size_t) juce::jmax (0, sizeInBytes), maxStateTextBytes);
+    const auto& element = parsed.element;
     if (element == nullptr)
         return;
 
@@ -119,6 +127,9 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     setPresetName (element->getStringAttribute ("Preset"));
     setLocks (lockList, lockTextFromState);
     loadStateFromXml (element.get(), false);
+
+    if (isStateElement (*element))
+        hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
 }
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
@@ -168,30 +179,28 @@ void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool pr
 //==============================================================================
 juce::String OndrelProcessor::loadPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // The file is read once, capped, and only when it is a regular file: the marker test and
+    // the parse both look at these bytes.
+    const auto start = platform::readStartOfRegularFile (file, maxPresetFileBytes);
+    if (! start.readable)
         return unreadablePresetText;
-    if (file.getSize() == 0)
+    if (start.bytes.isEmpty())
         return emptyPresetText;
-    if (file.getSize() > maxPresetFileBytes)
+    if (start.hasMore)
         return hugePresetText;
-
-    bool readable = false;
-    const auto hex = presetHexText (file, readable);
-    if (! readable)
-        return unreadablePresetText;
-    if (! hex.contains (presetFileMarker))
+    if (! hexTextOfStart (start.bytes).contains (presetFileMarker))
         return notAPresetText;
 
-    const auto element = juce::XmlDocument (file).getDocumentElement();
-    if (element == nullptr)
+    const auto parsed = outsidexml::parse (start.bytes.getData(), start.bytes.getSize(), maxPresetFileBytes);
+    if (! parsed)
         return damagedPresetText;
-    if (! isStateElement (*element))
+    if (! isStateElement (*parsed.element))
         return notAPresetText;
 
     // Only a file that is really loaded becomes the preset text, so a saved session never
     // names a preset whose values it does not hold.
     setPresetName (file.getFullPathName());
-    loadStateFromXml (element.get(), true);
+    loadStateFromXml (parsed.element.get(), true);
     return {};
 }
 
@@ -244,6 +253,6 @@ void OndrelProcessor::copyStateToClipboard()
 
 void OndrelProcessor::pasteStateFromClipboard()
 {
-    const auto element = juce::XmlDocument (juce::SystemClipboard::getTextFromClipboard()).getDocumentElement();
-    loadStateFromXml (element.get(), false);
+    const auto parsed = outsidexml::parse (juce::SystemClipboard::getTextFromClipboard(), maxStateTextBytes);
+    loadStateFromXml (parsed.element.get(), false);
 }

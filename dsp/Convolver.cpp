@@ -2,11 +2,6 @@
 
 namespace kestrin
 {
-namespace
-{
-constexpr int workerStopTimeoutMs = 1000;
-} // namespace
-
 ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& owner)
     : juce::Thread ("ConvolutionBackground"), convolver (owner)
 {
@@ -14,9 +9,11 @@ ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& owner)
 
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
+    // A worker finishes the tail job it is on and then sees the flag. A bounded stop would kill
+    // it by force when that job outlasts the bound, and a killed thread takes the process down.
     signalThreadShouldExit();
     notify();
-    stopThread (workerStopTimeoutMs);
+    waitForThreadToExit (-1);
 }
 
 void ConvolverBackgroundThread::run()

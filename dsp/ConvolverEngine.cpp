@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/KestrinParameters.h"
-
 namespace kestrin
 {
 namespace
@@ -163,7 +161,7 @@ void ConvolverEngine::render()
     responseReady = true;
 }
 
-void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples, KestrinParameterBool& mix)
+void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples, ValueSmoother& wetAmount)
 {
     if (! responseReady || left == nullptr || right == nullptr
         || ! left->isInitialised() || ! right->isInitialised())
@@ -174,7 +172,6 @@ void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples,
     if (channels < 1 || numSamples <= 0)
         return;
 
-    auto& wetAmount = mix.smoothedValue;
     float* first = buffer.getWritePointer (0);
     float* second = channels > 1 ? buffer.getWritePointer (1) : nullptr;
     float* wetFirst = wetBuffer.getWritePointer (0);

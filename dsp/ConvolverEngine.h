@@ -8,17 +8,17 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "dsp/Convolver.h"
+#include "dsp/ValueSmoother.h"
 
 namespace kestrin
 {
-class KestrinParameterBool;
 
 /** Gives a stereo signal the colour of a recorded impulse response.
 
     loadImpulseResponse() reads a short audio file from memory, normalises it to unit energy,
     resamples it to the host rate, scales it by a fixed level and builds one Convolver per
     channel; it allocates and blocks, so it belongs to prepareToPlay. process() then blends
-    the signal towards its convolution by the smoothed value of a switch parameter, without
+    the signal towards its convolution by the smoothed value of an on/off switch, without
     allocating and without latency.
 
     Never call the two at the same time: a load replaces what process() works on. */
@@ -40,7 +40,7 @@ public:
         x + (convolved - x) * w, with w the next value of the switch's 10 ms smoother per
         sample frame. Before a usable response is loaded the buffer is left alone and the
         smoother is not advanced. */
-    void process (juce::AudioBuffer<float>& buffer, int numSamples, KestrinParameterBool& mix);
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, ValueSmoother& wetAmount);
 
     bool isResponseReady() const noexcept { return responseReady; }
     const juce::AudioBuffer<float>& getRenderedResponse() const noexcept { return renderedResponse; }

@@ -8,9 +8,9 @@ void EffectProcessor::processBlock (float* left, float* right, int numSamples)
         process (left[i], right[i]);
 }
 
-void EffectProcessor::processBlockWithMix (float* left, float* right, int numSamples, KestrinParameterBool& switchParameter)
+void EffectProcessor::processBlockWithMix (float* left, float* right, int numSamples, ValueSmoother& switchSmoother)
 {
-    processWithSwitchBlend (left, right, numSamples, switchParameter.smoothedValue,
+    processWithSwitchBlend (left, right, numSamples, switchSmoother,
                             [this] (float& l, float& r) { process (l, r); });
 }
 } // namespace kestrin

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "core/KestrinParameters.h"
+#include <juce_core/juce_core.h>
+
 #include "dsp/SwitchBlend.h"
+#include "dsp/ValueSmoother.h"
 
 namespace kestrin
 {
@@ -27,7 +29,7 @@ public:
 
     /** The switch's smoothed value is the wet amount: switched off and settled, the effect is
         skipped entirely and its state does not advance. */
-    virtual void processBlockWithMix (float* left, float* right, int numSamples, KestrinParameterBool& switchParameter);
+    virtual void processBlockWithMix (float* left, float* right, int numSamples, ValueSmoother& switchSmoother);
 };
 
 /** The base of our own effects. The effect's inline processFrame (float&, float&) is the
@@ -46,10 +48,10 @@ public:
             self.processFrame (left[i], right[i]);
     }
 
-    void processBlockWithMix (float* left, float* right, int numSamples, KestrinParameterBool& switchParameter) override
+    void processBlockWithMix (float* left, float* right, int numSamples, ValueSmoother& switchSmoother) override
     {
         auto& self = effect();
-        processWithSwitchBlend (left, right, numSamples, switchParameter.smoothedValue,
+        processWithSwitchBlend (left, right, numSamples, switchSmoother,
                                 [&self] (float& l, float& r) { self.processFrame (l, r); });
     }
 

@@ -8,7 +8,6 @@ namespace kestrin
 {
 namespace
 {
-constexpr int stopTimeoutMs = 1000;
 constexpr int decodeChunkFrames = 65536;
 // Garbage that passes as a header may claim any length; nothing we carry comes near this.
 constexpr juce::int64 longestFileFrames = 1 << 27;
@@ -34,7 +33,11 @@ LoopLibrary::LoopLibrary() : juce::Thread ("FilePlaybackThread") {}
 
 LoopLibrary::~LoopLibrary()
 {
-    stopThread (stopTimeoutMs);
+    // The decoder looks for the exit flag between chunks, so it ends within one chunk's work.
+    // A bounded stop would kill it by force when that outlasts the bound, and a killed thread
+    // takes the whole process down.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
 }
 
 std::shared_ptr<const SharedLoop> LoopLibrary::request (const void* data, size_t numBytes, int fileType)

@@ -77,6 +77,9 @@ public:
         left. For tests and tools that need the loops in place before the first block. */
     bool waitUntilDecoded (int timeoutMs) const;
 
+    /** True while the decoder thread runs; it ends once nothing is left to decode. */
+    bool isDecoderRunning() const { return isThreadRunning(); }
+
 private:
     LoopLibrary();
 

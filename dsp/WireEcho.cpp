@@ -83,10 +83,9 @@ void WireEcho::setRandomSeed (juce::int64 seed) noexcept
     engine.setRandomSeed (seed);
 }
 
-void WireEcho::processBlock (float* left, float* right, int numSamples, kestrin::KestrinParameterBool& echoSwitch) noexcept
+void WireEcho::processBlock (float* left, float* right, int numSamples, ValueSmoother& switchSmoother) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    auto& switchSmoother = echoSwitch.smoothedValue;
 
     // Settled on, the echo runs in stages; while the switch ramps, frame by frame with the blend.
     if (! switchSmoother.isSmoothing() && switchSmoother.current > 0.0f)

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "core/KestrinParameters.h"
 #include "dsp/OnePole.h"
 #include "dsp/StateVariableFilter.h"
 #include "dsp/StereoRing.h"
@@ -54,7 +53,7 @@ struct WireEcho
     void setEnabled (bool on) noexcept;
 
     /** Faded in and out by the echo switch; switched off and settled, the echo waits. */
-    void processBlock (float* left, float* right, int numSamples, kestrin::KestrinParameterBool& echoSwitch) noexcept;
+    void processBlock (float* left, float* right, int numSamples, ValueSmoother& switchSmoother) noexcept;
     void processSample (float& left, float& right) noexcept;
 
     /** Tests fix the random drops and wire wander in the feedback path. */

@@ -7,7 +7,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "OndrelBinaryData.h"
+#include "OndrelAudioData.h"
 #include "dsp/Saturation.h"
 
 namespace
@@ -133,8 +133,8 @@ WireEngine::WireEngine()
 
     dipLfo.setRate (dipRateHz);
 
-    hissPlayer.loadFromMemory (OndrelBinaryData::hiss_loop_flac,
-                               static_cast<size_t> (OndrelBinaryData::hiss_loop_flacSize),
+    hissPlayer.loadFromMemory (OndrelAudioData::hiss_loop_flac,
+                               static_cast<size_t> (OndrelAudioData::hiss_loop_flacSize),
                                kestrin::Playback::flacFile);
     hissPlayer.looping = true;
 }

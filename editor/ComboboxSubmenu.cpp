@@ -10,10 +10,6 @@ namespace
 constexpr int delayedRefreshMs = 1000;
 constexpr auto presetWildcard = "*.tvp";
 
-// Links are followed, so a link back up the tree is skipped; the depth limit also stops
-// loops that go through paths the link check cannot recognise as the same folder.
-constexpr int maxFolderDepth = 32;
-
 /** Paths come from states saved on either system; Windows takes both separators. */
 juce::String withPlatformSeparators (const juce::String& path)
 {
@@ -21,12 +17,41 @@ juce::String withPlatformSeparators (const juce::String& path)
     return separator == '/' ? path : path.replaceCharacter ('/', separator);
 }
 
-bool isInsideOpenFolder (const juce::File& folder, const juce::Array<juce::File>& openFolders)
+/** A folder's direct sub-folders and preset files, as far as the scan may still read. */
+struct FolderListing
 {
-    for (const auto& open : openFolders)
-        if (open == folder || open.isAChildOf (folder))
-            return true;
-    return false;
+    juce::Array<juce::File> folders, presets;
+};
+
+FolderListing listFolder (const juce::File& folder, int& entriesLeft)
+{
+    FolderListing listing;
+    if (entriesLeft <= 0)
+        return listing;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (entry.isDirectory())
+            listing.folders.add (entry.getFile());
+        else if (entry.getFile().getFileName().matchesWildcard (presetWildcard, true))
+            listing.presets.add (entry.getFile());
+
+        if (--entriesLeft <= 0)
+            break;
+    }
+    return listing;
+}
+
+/** A linked folder is listed under its target's name. */
+juce::File followLink (const juce::File& folder)
+{
+    if (platform::isReparsePoint (folder))
+    {
+        const auto target = folder.getLinkedTarget();
+        if (target.exists())
+            return target;
+    }
+    return folder;
 }
 } // namespace
 
@@ -81,49 +106,49 @@ void ComboboxSubmenu::refresh (bool delayed)
     entryCount = 1;
 
     const juce::File root (settings.getPresetsFolder());
-    juce::Array<juce::File> openFolders { root };
-    addSubFolders (root, menu, openFolders);
-    addPresetFiles (root, menu);
+    Scan scan;
+    scan.listedFolders.insert (platform::realPathKey (root));
+    addFolderContents (root, 0, menu, scan);
 
     menu.addSeparator();
     menu.addItem (openPresetsFolderId, "Open presets folder", true, false);
     menuBuilt = true;
 }
 
-void ComboboxSubmenu::addSubFolders (const juce::File& folder, juce::PopupMenu& parentMenu, juce::Array<juce::File>& openFolders)
+void ComboboxSubmenu::addFolderContents (const juce::File& folder, int depth, juce::PopupMenu& folderMenu, Scan& scan)
 {
-    if (openFolders.size() > maxFolderDepth)
-        return;
-
-    auto subFolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+    auto listing = listFolder (folder, scan.entriesLeft);
     NameSorter sorter;
-    subFolders.sort (sorter);
+    listing.folders.sort (sorter);
 
-    for (auto subFolder : subFolders)
+    // All sub-folders of a folder are claimed before any is entered, so a folder that sits
+    // here and is also linked from deeper down is listed here.
+    juce::Array<juce::File> subFolders;
+    for (const auto& found : listing.folders)
     {
-        if (platform::isReparsePoint (subFolder))
+        if (depth >= maxFolderDepth || scan.foldersLeft <= 0)
+            break;
+
+        const auto subFolder = followLink (found);
+        if (subFolder.isDirectory() && scan.listedFolders.insert (platform::realPathKey (subFolder)).second)
         {
-            const auto target = subFolder.getLinkedTarget();
-            if (target.exists())
-                subFolder = target;
+            subFolders.add (subFolder);
+            --scan.foldersLeft;
         }
-
-        if (! subFolder.isDirectory() || isInsideOpenFolder (subFolder, openFolders))
-            continue;
-
-        juce::PopupMenu subMenu;
-        openFolders.add (subFolder);
-        addSubFolders (subFolder, subMenu, openFolders);
-        openFolders.removeLast();
-        addPresetFiles (subFolder, subMenu);
-
-        parentMenu.addSubMenu (subFolder.getFileName(), subMenu, true);
     }
+
+    for (const auto& subFolder : subFolders)
+    {
+        juce::PopupMenu subMenu;
+        addFolderContents (subFolder, depth + 1, subMenu, scan);
+        folderMenu.addSubMenu (subFolder.getFileName(), subMenu, true);
+    }
+
+    addPresetFiles (listing.presets, folderMenu);
 }
 
-void ComboboxSubmenu::addPresetFiles (const juce::File& folder, juce::PopupMenu& parentMenu)
+void ComboboxSubmenu::addPresetFiles (juce::Array<juce::File>& files, juce::PopupMenu& folderMenu)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, presetWildcard);
     NameSorter sorter;
     files.sort (sorter);
 
@@ -131,7 +156,7 @@ void ComboboxSubmenu::addPresetFiles (const juce::File& folder, juce::PopupMenu&
     {
         const auto number = entryCount++;
         const auto path = file.getFullPathName();
-        parentMenu.addItem (number, entryNameOf (path), true, number == currentEntry);
+        folderMenu.addItem (number, entryNameOf (path), true, number == currentEntry);
         entryPaths.add (path);
     }
 }

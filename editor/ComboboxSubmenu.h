@@ -3,7 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <set>
 
+#include "core/OpenOnDesktop.h"
 #include "core/SettingsStore.h"
 
 namespace kestrin
@@ -20,6 +22,14 @@ class ComboboxSubmenu : public juce::Component,
 {
 public:
     static constexpr int openPresetsFolderId = 99999;
+
+    /** Bounds of one rescan, which runs on the message thread. Every real folder is listed
+        once, however many links reach it, and a link out to a large folder (a whole disk)
+        yields a bounded menu; within them a rescan reads a few thousand folder entries at
+        most, so the editor never waits noticeably for it. */
+    static constexpr int maxFolderDepth = 8;       // levels of submenus below the presets folder
+    static constexpr int maxFolders = 256;         // submenus in the whole menu
+    static constexpr int maxFolderEntries = 5000;  // files and folders read from disk per rescan
 
     ComboboxSubmenu();
 
@@ -56,7 +66,7 @@ public:
     static juce::String entryNameOf (const juce::String& path);
 
     /** Shows a folder in the system's file browser. Replaceable, so tests open nothing. */
-    std::function<void (const juce::File&)> revealInFileBrowser = [] (const juce::File& folder) { folder.revealToUser(); };
+    std::function<void (const juce::File&)> revealInFileBrowser = [] (const juce::File& folder) { showFolderInFileBrowser (folder); };
 
     /** Shows the menu and later calls back with the chosen id (0 when dismissed).
         Replaceable, so tests can pick an item without a popup window. */
@@ -77,8 +87,16 @@ private:
         static int compareElements (const juce::File& first, const juce::File& second);
     };
 
-    void addSubFolders (const juce::File& folder, juce::PopupMenu& parentMenu, juce::Array<juce::File>& openFolders);
-    void addPresetFiles (const juce::File& folder, juce::PopupMenu& parentMenu);
+    /** What one rescan has listed so far and may still read. */
+    struct Scan
+    {
+        std::set<juce::String> listedFolders; // by real path: every folder once
+        int foldersLeft = maxFolders;
+        int entriesLeft = maxFolderEntries;
+    };
+
+    void addFolderContents (const juce::File& folder, int depth, juce::PopupMenu& folderMenu, Scan& scan);
+    void addPresetFiles (juce::Array<juce::File>& files, juce::PopupMenu& folderMenu);
     int entryNumberOf (const juce::String& path) const;
     void tickCurrentEntry();
     void showPresetsFolder();

@@ -1,5 +1,7 @@
 #include "editor/DesktopHooks.h"
 
+#include "core/OpenOnDesktop.h"
+
 namespace kestrin::desktop
 {
 namespace
@@ -52,7 +54,7 @@ namespace
 
     BrowserFunction realBrowser()
     {
-        return [] (const juce::URL& address) { address.launchInDefaultBrowser(); };
+        return [] (const juce::URL& address) { kestrin::openWebLink (address.toString (true)); };
     }
 } // namespace
 

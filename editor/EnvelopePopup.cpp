@@ -16,8 +16,8 @@ EnvelopePopup::EnvelopePopup (OndrelProcessor* owner)
 
 EnvelopePopup::~EnvelopePopup()
 {
-    attackKnob.removeListener (this);
-    releaseKnob.removeListener (this);
+    attackKnob.removeListener (&knobTraffic);
+    releaseKnob.removeListener (&knobTraffic);
 }
 
 void EnvelopePopup::setShown (bool shouldBeShown)
@@ -52,7 +52,7 @@ void EnvelopePopup::setUpKnob (kestrin::KestrinKnob& knob, juce::AudioProcessorP
     knob.setup (parameter, knobStrip, knobFrames, x, knobY);
     knob.bubbleStyle = kestrin::KestrinKnob::ValueBubble;
     knob.bubbleParent = this;
-    knob.addListener (this);
+    knob.addListener (&knobTraffic);
     knob.bubbleOffsetX = 0.0f;
     knob.bubbleOffsetY = bubbleOffsetY;
     knob.bubbleMaxAlpha = 0.95f;
@@ -104,30 +104,4 @@ void EnvelopePopup::mouseDown (const juce::MouseEvent&)
     for (auto* knob : { &attackKnob, &releaseKnob })
         if (knob->editValueBubble != nullptr)
             knob->editValueBubble->startTimer (100);
-}
-
-//==============================================================================
-juce::AudioProcessorParameter* EnvelopePopup::parameterOf (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<kestrin::KestrinKnob*> (slider))
-        return knob->parameter;
-    return nullptr;
-}
-
-void EnvelopePopup::sliderDragStarted (juce::Slider* slider)
-{
-    if (auto* parameter = parameterOf (slider))
-        gestures.begin (*parameter);
-}
-
-void EnvelopePopup::sliderDragEnded (juce::Slider* slider)
-{
-    if (auto* parameter = parameterOf (slider))
-        gestures.end (*parameter);
-}
-
-void EnvelopePopup::sliderValueChanged (juce::Slider* slider)
-{
-    if (auto* parameter = parameterOf (slider))
-        parameter->setValueNotifyingHost ((float) slider->getValue());
 }

@@ -4,15 +4,15 @@
 
 #include "editor/HostGestures.h"
 #include "editor/KestrinKnob.h"
+#include "editor/KnobTraffic.h"
 
 class OndrelProcessor;
 
 /** The small dark panel that the envelope button opens over the noise section: the noise
     envelope's Attack and Release knobs with their captions. The knobs are lock-exempt (presets
-    and the randomizer never reach them) and talk to their parameters through the popup, the
-    same way the window's knobs do. */
-class EnvelopePopup : public juce::Component,
-                      public juce::Slider::Listener
+    and the randomizer never reach them) and reach their parameters through the popup's own
+    knob traffic, as the window's knobs do. */
+class EnvelopePopup : public juce::Component
 {
 public:
     explicit EnvelopePopup (OndrelProcessor*);
@@ -31,10 +31,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-
     kestrin::KestrinKnob attackKnob, releaseKnob;
     juce::OwnedArray<juce::Label> titleLabels, knobLabels;
     OndrelProcessor* processor;
@@ -46,10 +42,10 @@ public:
 
 private:
     void setUpKnob (kestrin::KestrinKnob&, juce::AudioProcessorParameter*, int x);
-    static juce::AudioProcessorParameter* parameterOf (juce::Slider*);
 
     juce::Image knobStrip;
     HostGestures gestures;
+    KnobTraffic knobTraffic { gestures };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopePopup)
 };

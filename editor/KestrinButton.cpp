@@ -6,11 +6,9 @@
 namespace kestrin
 {
 KestrinButton::KestrinButton()
-    : badgeImage (parameterLock::badgeImage())
+    : LockableControl (*this, *this)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    lockBadge.setVisible (false);
-    lockBadge.setInterceptsMouseClicks (false, false);
     contextMenu.setLookAndFeel (&getLookAndFeel());
 }
 
@@ -69,9 +67,7 @@ void KestrinButton::setImageScale (int scale)
 
     imageScale = scale;
     setBounds (getX(), getY(), imageWidth / scale, imageHeight / scale);
-    parameterLock::placeBadge (lockBadge, *this, badgeImage);
-    // A rebuilt panel keeps showing the locks its switches hold.
-    updateBadge();
+    placeLockBadge();
 }
 
 void KestrinButton::addListeners (juce::Button::Listener* buttonListener, juce::ActionListener* actionListener)
@@ -131,18 +127,6 @@ void KestrinButton::unlock()
     updateBadge();
 }
 
-void KestrinButton::makeLockExempt()
-{
-    lockEnabled = false;
-    locked = true;
-    updateBadge();
-}
-
-void KestrinButton::updateBadge()
-{
-    lockBadge.setVisible (lockEnabled && locked && isVisible());
-}
-
 void KestrinButton::visibilityChanged()
 {
     updateBadge();
@@ -152,30 +136,12 @@ void KestrinButton::rebuildLockMenu()
 {
     contextMenu.clear();
     if (lockEnabled)
-        parameterLock::addLockItems (contextMenu, locked, findColour (juce::Label::textColourId));
+        addLockItems (contextMenu);
 }
 
 void KestrinButton::handleMenuResult (int itemId)
 {
-    switch (itemId)
-    {
-        case parameterLock::lockId:
-            lock();
-            sendActionMessage (parameterLock::updateMessage);
-            break;
-        case parameterLock::unlockId:
-            unlock();
-            sendActionMessage (parameterLock::updateMessage);
-            break;
-        case parameterLock::lockAllId:
-            sendActionMessage (parameterLock::lockAllMessage);
-            break;
-        case parameterLock::unlockAllId:
-            sendActionMessage (parameterLock::unlockAllMessage);
-            break;
-        default:
-            break;
-    }
+    handleLockMenuItem (itemId);
 }
 
 void KestrinButton::lookAndFeelChanged()

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/ParameterLock.h"
+
 namespace kestrin
 {
 /** The framework's image button, in two set-ups:
@@ -16,7 +18,8 @@ namespace kestrin
     reads the parameter back on its refresh tick. Message thread only. */
 class KestrinButton : public juce::ImageButton,
                       public juce::ActionBroadcaster,
-                      public juce::Timer
+                      public juce::Timer,
+                      public LockableControl
 {
 public:
     KestrinButton();
@@ -50,9 +53,6 @@ public:
     /** Unlocks it, unless its lock is disabled: a lock-exempt switch stays locked for good. */
     void unlock();
 
-    /** Makes the switch lock-exempt: no menu, no badge, and locked for good. */
-    void makeLockExempt();
-
     void rebuildLockMenu();
     void handleMenuResult (int itemId);
 
@@ -69,11 +69,7 @@ public:
     juce::AudioProcessorParameter* parameter = nullptr;
     int imageScale = 1;
     int imageWidth = 1, imageHeight = 1;
-    bool lockEnabled = false;
-    bool locked = false;
     bool swapMouseButtons = false;
-    juce::ImageComponent lockBadge;
-    juce::Image badgeImage;
     juce::PopupMenu contextMenu;
 
     static constexpr int pushReleaseMs = 80;
@@ -84,7 +80,7 @@ protected:
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
 
 private:
-    void updateBadge();
+    void applyLock (bool shouldBeLocked) override { shouldBeLocked ? lock() : unlock(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestrinButton)
 };

@@ -10,10 +10,8 @@ namespace kestrin
 {
 KestrinKnob::KestrinKnob()
     : juce::Slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
-      badgeImage (parameterLock::badgeImage())
+      LockableControl (*this, *this)
 {
-    lockBadge.setVisible (false);
-    lockBadge.setInterceptsMouseClicks (false, false);
     contextMenu.setLookAndFeel (&getLookAndFeel());
 }
 
@@ -73,9 +71,7 @@ void KestrinKnob::setDoubleResolution()
 {
     filmStrip.imageScale = 2;
     placeAt (getX(), getY());
-    parameterLock::placeBadge (lockBadge, *this, badgeImage);
-    // A rebuilt panel keeps showing the locks its knobs hold.
-    updateBadge();
+    placeLockBadge();
 }
 
 void KestrinKnob::setKnobRange (double minimum, double maximum, double interval)
@@ -124,18 +120,6 @@ void KestrinKnob::setLocked (bool shouldBeLocked)
 
     if (randomLockEnabled)
         randomLocked = shouldBeLocked;
-}
-
-void KestrinKnob::makeLockExempt()
-{
-    lockEnabled = false;
-    locked = true;
-    updateBadge();
-}
-
-void KestrinKnob::updateBadge()
-{
-    lockBadge.setVisible (lockEnabled && locked && isVisible());
 }
 
 void KestrinKnob::visibilityChanged()
@@ -231,35 +215,15 @@ void KestrinKnob::rebuildContextMenu()
     {
         juce::PopupMenu lockMenu;
         lockMenu.setLookAndFeel (&getLookAndFeel());
-        parameterLock::addLockItems (lockMenu, locked, findColour (juce::Label::textColourId));
+        addLockItems (lockMenu);
         contextMenu.addSubMenu ("Parameter Lock", lockMenu, true);
     }
 }
 
 void KestrinKnob::handleMenuResult (int itemId)
 {
-    switch (itemId)
-    {
-        case parameterLock::lockId:
-            setLocked (true);
-            sendActionMessage (parameterLock::updateMessage);
-            break;
-        case parameterLock::unlockId:
-            setLocked (false);
-            sendActionMessage (parameterLock::updateMessage);
-            break;
-        case parameterLock::lockAllId:
-            sendActionMessage (parameterLock::lockAllMessage);
-            break;
-        case parameterLock::unlockAllId:
-            sendActionMessage (parameterLock::unlockAllMessage);
-            break;
-        case parameterLock::editValueId:
-            showEditValueBubble();
-            break;
-        default:
-            break;
-    }
+    if (! handleLockMenuItem (itemId) && itemId == parameterLock::editValueId)
+        showEditValueBubble();
 }
 
 void KestrinKnob::lookAndFeelChanged()

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/FilmStrip.h"
+#include "editor/ParameterLock.h"
 
 namespace kestrin
 {
@@ -21,7 +22,8 @@ namespace kestrin
     Display-only knobs (the reel images and the level meter) have no parameter, bubble or menu;
     the window moves their value itself. Message thread only. */
 class KestrinKnob : public juce::Slider,
-                    public juce::ActionBroadcaster
+                    public juce::ActionBroadcaster,
+                    public LockableControl
 {
 public:
     enum BubbleStyle
@@ -63,9 +65,6 @@ public:
         with it; the badge follows. */
     void setLocked (bool shouldBeLocked);
 
-    /** No lock menu and no badge, and locked for good: presets and the randomizer pass over
-        the knob, and its menu offers "Edit Value" alone. */
-    void makeLockExempt();
 
     /** Sets the value from code and tells the listeners before returning, so the window has
         set the parameter before its next refresh tick could read the old value back. */
@@ -113,13 +112,9 @@ public:
     bool mouseIsDown = false;
 
     bool editValueEnabled = false;
-    bool lockEnabled = false;
-    bool locked = false;
     bool randomLockEnabled = false;
     bool randomLocked = false;
 
-    juce::ImageComponent lockBadge;
-    juce::Image badgeImage;
     juce::PopupMenu contextMenu;
 
     juce::Component* bubbleParent = nullptr;
@@ -138,7 +133,7 @@ private:
     /** The buttons of this press, read at this moment, with the swap applied. */
     bool isRightPress() const;
     void startEditBubbleTimer (int milliseconds);
-    void updateBadge();
+    void applyLock (bool shouldBeLocked) override { setLocked (shouldBeLocked); }
 
     // A press that opened the menu, reset the value or opened the text entry starts no drag,
     // so the drags that follow it must not move the knob.

@@ -64,6 +64,13 @@ bool isOneOf (const juce::String& name, std::initializer_list<const char*> names
             return true;
     return false;
 }
+
+bool takesClicksItself (const juce::Component& component)
+{
+    bool itself = false, children = false;
+    component.getInterceptsMouseClicks (itself, children);
+    return itself;
+}
 } // namespace
 
 KestrinLookAndFeel::KestrinLookAndFeel (juce::String product)
@@ -322,9 +329,16 @@ juce::Component* KestrinLookAndFeel::getParentComponentForMenuOptions (const juc
                 return ancestor;
         }
 
-        // Menus open inside the editor rather than as desktop windows.
+        // Menus open inside the editor rather than as desktop windows: in the target's parent,
+        // or above it while that parent takes no clicks of its own. Such a parent only groups
+        // controls (the window's top bar and control panel); the menu would be clipped to the
+        // thin bar or lie under the window's other parts.
         if (auto* parent = target->getParentComponent())
+        {
+            while (! takesClicksItself (*parent) && parent->getParentComponent() != nullptr)
+                parent = parent->getParentComponent();
             return parent;
+        }
     }
 
     return options.getParentComponent();

@@ -1,7 +1,7 @@
 #include "editor/LogoMenu.h"
 
 #include "editor/EmbeddedArt.h"
-#include "editor/TopBarLayout.h"
+#include "resources/layout/TopBarLayout.h"
 
 namespace logomenu
 {

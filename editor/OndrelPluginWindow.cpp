@@ -2,11 +2,13 @@
 
 #include "core/OndrelProcessor.h"
 #include "core/SettingsKeys.h"
-#include "editor/EmbeddedArt.h"
 #include "editor/KestrinKnobBubbles.h"
 #include "editor/OndrelEditor.h"
+#include "editor/OptionsMenu.h"
 #include "editor/ReelSpeed.h"
 #include "editor/WindowLayout.h"
+#include "news/OpenNotifications.h"
+#include "resources/layout/TopBarLayout.h"
 
 namespace
 {
@@ -14,7 +16,8 @@ constexpr int loadingDotsPeriodMs = 350;
 } // namespace
 
 OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& parentEditor)
-    : envelopePopup (&owner),
+    : topBar (owner),
+      controlPanel (owner, gestures),
       processor (&owner),
       editor (&parentEditor),
       sharedData (owner.sharedData)
@@ -30,8 +33,9 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     setOpaque (true);
 
     images = sharedData->getImages();
-    loadTopBarImages();
+    topBar.loadTopBarImages();
     buildTopBar();
+    connectTopBar();
     buildControls();
 
     startTimer (refreshTimer, processor->editorRefreshMs);
@@ -46,7 +50,6 @@ OndrelPluginWindow::OndrelPluginWindow (OndrelProcessor& owner, OndrelEditor& pa
     }
 
     optionsMenu.setLookAndFeel (processor->lookAndFeel.get());
-    logoMenu.setLookAndFeel (processor->lookAndFeel.get());
 
     // The panels cover the whole window, in front of everything but the loading overlay.
     for (auto* panel : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
@@ -69,27 +72,65 @@ OndrelPluginWindow::~OndrelPluginWindow()
     // Closed in the middle of a drag: the knobs go after this window's own parts, so they
     // must not report to it any more, and the host must not keep the parameter touched.
     for (auto* knob : knobs)
-        knob->removeListener (this);
+        knob->removeListener (&knobTraffic);
     for (auto* control : switches)
         control->removeListener (this);
     gestures.endAll();
 
     setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
-    logoMenu.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
-void OndrelPluginWindow::setUpDisplayStrip (kestrin::KestrinKnob& knob, const juce::Image& strip, int frames, int x, int y)
+void OndrelPluginWindow::buildTopBar()
 {
-    addAndMakeVisible (knob);
-    knob.bubbleStyle = kestrin::KestrinKnob::DisplayOnly;
-    knob.bubbleParent = nullptr;
-    knob.setEnabled (false);
-    knob.setup (nullptr, strip, frames, x, y);
-    // Clicks on the reel images reach the window's hot spots.
-    knob.setInterceptsMouseClicks (false, false);
-    knob.setDoubleResolution();
+    knobs.clear();
+    switches.clear();
+
+    addAndMakeVisible (backgroundImage);
+    // Stored at twice the design size, so it is drawn at half size.
+    backgroundImage.setImage (images.background, juce::RectanglePlacement::stretchToFit);
+    backgroundImage.setBounds (0, 0, getWidth(), getHeight());
+    backgroundImage.setInterceptsMouseClicks (false, false);
+
+    addAndMakeVisible (topBar);
+    topBar.setBounds (0, 0, getWidth(), topBarLayout::height);
+    topBar.build();
+    notificationWindow.setAnchor (topBarLayout::notificationAnchor.x, topBarLayout::notificationAnchor.y);
+
+    // First in the switch list.
+    switches.add (&topBar.bypassButton);
+}
+
+void OndrelPluginWindow::connectTopBar()
+{
+    topBar.prevPresetButton.onClick = [this] { selectPreviousPreset(); };
+    topBar.savePresetButton.onClick = [this] { openSaveDialog(); };
+    topBar.deletePresetButton.onClick = [this] { confirmDeletePreset(); };
+    topBar.randomizerButton.onClick = [this] { randomizeParameters(); };
+    topBar.notificationsButton.onClick = [this]
+    { kestrin::openNotifications (notificationWindow, topBar.notificationBadge, processor->notifications, settings); };
+    topBar.optionsButton.onClick = [this] { kestrin::showOptionsMenu (*this, topBar.optionsButton); };
+    presetBox.addChangeListener (this);
+}
+
+void OndrelPluginWindow::buildControls()
+{
+    addAndMakeVisible (controlPanel);
+    controlPanel.setBounds (getLocalBounds());
+    controlPanel.build (images, random, *this);
+
+    knobs.addArray (controlPanel.knobs);
+    switches.addArray (controlPanel.switches);
+
+    // The listener lists take each listener once, so a rebuild adds none twice.
+    for (auto* knob : knobs)
+    {
+        knob->addListener (&knobTraffic);
+        knob->addActionListener (this);
+    }
+    for (auto* control : switches)
+        control->addListeners (this, this);
 }
 
 //==============================================================================
@@ -102,11 +143,11 @@ void OndrelPluginWindow::timerCallback (int timerID)
             break;
         case leftReelTimer:
             if (! reelsPaused())
-                reelLeft.stepFrameBackward();
+                controlPanel.reelLeft.stepFrameBackward();
             break;
         case rightReelTimer:
             if (! reelsPaused())
-                reelRight.stepFrameBackward();
+                controlPanel.reelRight.stepFrameBackward();
             break;
         case reelSpeedTimer:
             updateReelTimers();
@@ -128,43 +169,12 @@ void OndrelPluginWindow::refreshFromProcessor()
     for (auto* control : switches)
         control->refreshFromParameter();
 
-    if (envelopePopup.isVisible())
-    {
-        envelopePopup.attackKnob.refreshFromParameter();
-        envelopePopup.releaseKnob.refreshFromParameter();
-    }
+    controlPanel.refreshDisplays();
+    topBar.notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+    topBar.refreshNotificationsBadge();
 
-    updateEchoTimeInterval (false);
-
-    // The knob holds the level within its range, so every level of 1 / 2.1 or more is the last frame.
-    meterKnob.setValue (processor->getMeterLevel() * windowLayout::meterGain, juce::dontSendNotification);
-
-    refreshLamps();
-    syncToggleButtons();
+    controlPanel.syncToggleButtons();
     stepLockSync();
-}
-
-void OndrelPluginWindow::refreshLamps()
-{
-    const auto tapeState = processor->tapeStartStop.getState();
-    const auto tapeHalted = tapeState == TapeStartStop::stopped || tapeState == TapeStartStop::stopping;
-    runLamp.setToggleState (! processor->bypassed.load() && ! tapeHalted, juce::dontSendNotification);
-    funkLamp.setToggleState (processor->params.funk->getValue() >= 0.5f, juce::dontSendNotification);
-    envelopeButton.setToggleState (envelopePopup.isVisible(), juce::dontSendNotification);
-    notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
-    refreshNotificationsBadge();
-}
-
-void OndrelPluginWindow::updateEchoTimeInterval (bool force)
-{
-    const auto synced = echoSyncSwitch.getToggleState();
-    if (synced == lastEchoSync && ! force)
-        return;
-
-    lastEchoSync = synced;
-    // Synced, the knob steps through the note divisions; free, it moves freely.
-    echoTimeKnob.setKnobRange (0.0, 1.0, synced ? panelLayout::syncedEchoTimeInterval
-                                                : 1.0 / (double) processor->params.echoTime->getNumSteps());
 }
 
 void OndrelPluginWindow::stepLockSync()
@@ -238,12 +248,11 @@ void OndrelPluginWindow::mouseDown (const juce::MouseEvent& event)
     for (auto* knob : knobs)
         if (knob->editValueBubble != nullptr)
             knob->editValueBubble->startTimer (100);
-    for (auto* knob : { &envelopePopup.attackKnob, &envelopePopup.releaseKnob })
+    for (auto* knob : { &controlPanel.envelopePopup.attackKnob, &controlPanel.envelopePopup.releaseKnob })
         if (knob->editValueBubble != nullptr)
             knob->editValueBubble->startTimer (100);
 
-    envelopePopup.setShown (false);
-    envelopeButton.setToggleState (false, juce::dontSendNotification);
+    controlPanel.closeEnvelopePopup();
 }
 
 //==============================================================================
@@ -271,6 +280,7 @@ void OndrelPluginWindow::applyImageAdjustments()
 void OndrelPluginWindow::takeRebuiltImages()
 {
     images = sharedData->getImages();
+    topBar.loadTopBarImages();
     buildTopBar();
     buildControls();
     loadingOverlay.stopTimer();

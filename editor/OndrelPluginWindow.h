@@ -3,30 +3,25 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
-#include <array>
-
 #include "core/SettingsStore.h"
 #include "editor/AboutWindow.h"
-#include "editor/ComboboxSubmenu.h"
-#include "editor/EnvelopePopup.h"
+#include "editor/ControlPanel.h"
 #include "editor/HostGestures.h"
-#include "editor/KestrinButton.h"
-#include "editor/KestrinKnob.h"
-#include "editor/KestrinLabel.h"
-#include "editor/KestrinTopBox.h"
-#include "editor/Link.h"
+#include "editor/KnobTraffic.h"
 #include "editor/LoadingOverlay.h"
-#include "editor/PanelLayout.h"
 #include "editor/SharedData.h"
-#include "news/KestrinTopNotificationAmount.h"
+#include "editor/TopBar.h"
 #include "news/NotificationWindow.h"
 
 class OndrelProcessor;
 class OndrelEditor;
 
 /** The editor's only child: a 950 x 669 component, scaled as a whole by the editor, that holds
-    every visible element of the interface. It listens to every knob and switch and sets their
-    parameters (the controls never talk to the host), and receives their lock messages.
+    every visible element of the interface. It composes the top bar and the control panel over
+    the background, with the about, news and loading panels in front. It listens to every knob
+    and switch and sets their parameters (the controls never talk to the host), receives their
+    lock messages and keeps the processor's lock list; the preset actions and the randomizer are
+    its own.
 
     Four timers drive it: a refresh tick that reads the processor back into the controls, two
     timers that step the reel images, and one that sets the reel speeds from the tape state.
@@ -35,7 +30,6 @@ class OndrelEditor;
     shared images' thread while it holds the message-manager lock. */
 class OndrelPluginWindow : public juce::Component,
                            public juce::MultiTimer,
-                           public juce::Slider::Listener,
                            public juce::Button::Listener,
                            public juce::ChangeListener,
                            public juce::ActionListener,
@@ -69,17 +63,10 @@ public:
     void openGLContextClosing() override {}
 
     //==============================================================================
-    /** Decodes the top bar's sixteen button images; once per window. */
-    void loadTopBarImages();
-
-    /** Sets up the background, empties the control lists and places the top bar: logo and
-        product name, the preset group, notifications, options and the Bypass switch, which
-        goes first in the switch list. Runs again after an image rebuild without duplicating
-        anything. */
+    /** Sets up the background, empties the control lists and builds the top bar, whose Bypass
+        switch goes first in the switch list. Runs again after an image rebuild without
+        duplicating anything. */
     void buildTopBar();
-
-    /** Opens the maker's pages menu under the logo area. */
-    void showLogoMenu();
 
     //==============================================================================
     // Preset actions.
@@ -102,12 +89,10 @@ public:
         except Output Trim, Routing and RecStop. */
     void randomizeParameters();
 
-    /** Places and binds every panel control from the current shared images, then the captions
-        and the envelope popup. Can run again on the same window (after an image rebuild). */
+    /** Builds the control panel from the current shared images and takes its knobs and
+        switches into the control lists, listening to them. Runs again after an image rebuild
+        (after `buildTopBar`). */
     void buildControls();
-
-    /** Recreates the captions, prepares the envelope popup and colours the state captions. */
-    void buildSections();
 
     /** The reel-speed tick: sets the reel timers from the tape state. */
     void updateReelTimers();
@@ -129,18 +114,12 @@ public:
 
     //==============================================================================
     // Parameter traffic and locks.
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void buttonStateChanged (juce::Button*) override {}
     void actionListenerCallback (const juce::String& message) override;
 
     /** Rebuilds the processor's lock list and lock text from the locked controls. */
     void updateLockedParameterList();
-
-    /** Lights the caption of each switch's present state. */
-    void syncToggleButtons();
 
     /** Shows the locks the processor holds (restored with its state) on the controls. */
     void applyProcessorLocks();
@@ -149,89 +128,39 @@ public:
     AboutWindow aboutWindow;
     kestrin::NotificationWindow notificationWindow;
     juce::ImageComponent backgroundImage;
-    juce::PopupMenu logoMenu, optionsMenu;
-    std::array<juce::Image, 16> topBarImages;
-    KestrinLabel pluginNameLabel;
-    std::unique_ptr<juce::Drawable> logo;
-    kestrin::KestrinTopBox presetTopBox, utilityTopBox;
-    kestrin::KestrinTopNotificationAmount notificationBadge;
-    kestrin::ComboboxSubmenu presetBox;
-    kestrin::KestrinButton logoButton, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton,
-        randomizerButton, notificationsButton, optionsButton, bypassButton;
+    juce::PopupMenu optionsMenu;
+
+private:
+    HostGestures gestures;
+    KnobTraffic knobTraffic { gestures };
+
+public:
+    TopBar topBar;
+    ControlPanel controlPanel;
+    /** The top bar's preset box, which the preset actions work on. */
+    kestrin::ComboboxSubmenu& presetBox { topBar.presetBox };
 
     /** Knobs bound to parameters, refreshed every tick, in panel order. */
     juce::Array<kestrin::KestrinKnob*> knobs;
-    kestrin::KestrinKnob wowFlutterKnob, dropsKnob, clicksKnob, tiltEqKnob, hissKnob, motorKnob, recStopSpeedKnob,
-        echoTimeKnob, echoFeedbackKnob, echoLevelKnob, inputKnob, outputKnob, mixKnob, outputTrimKnob, meterKnob;
-    Link echoLink, envelopeLink;
-    bool lastEchoSync = false;
-    EnvelopePopup envelopePopup;
-
     /** The Bypass switch, then the panel switches and lamps, in panel order. */
     juce::Array<kestrin::KestrinButton*> switches;
-    kestrin::KestrinButton micSwitch, speakerSwitch, noiseEnvSwitch, echoBypassSwitch, echoSyncSwitch, echoWetOnlySwitch,
-        monoSwitch, softClipSwitch, recStopSwitch, runLamp, funkLamp, envelopeButton, routingSwitch;
-    juce::ImageComponent sticker;
-    juce::OwnedArray<juce::ImageComponent> shadows;
-    juce::OwnedArray<KestrinLabel> stateCaptions, controlCaptions, sectionTitles;
 
-    /** The two captions that name a switch's states, in colouring order. */
-    struct CaptionPair
-    {
-        panelLayout::Anchor control;
-        KestrinLabel* forOff = nullptr;
-        KestrinLabel* forOn = nullptr;
-    };
-    std::array<CaptionPair, panelLayout::numCaptionPairs> captionPairs;
-    /** Last state each pair shows; -1 until coloured. */
-    std::array<int, panelLayout::numCaptionPairs> mirroredStates { -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-
-    kestrin::KestrinKnob reelLeft, reelRight;
     int lockSyncTicks = 0;
     juce::Random random;
     SettingsStore settings;
-
-    /** The control a caption follows, or null. */
-    juce::Component* controlFor (panelLayout::Anchor);
-    /** The parameter of the switch a caption follows, or null. */
-    juce::AudioProcessorParameter* switchParameterFor (panelLayout::Anchor);
 
 private:
     /** Runs with the message thread blocked, after the shared images were rebuilt. */
     void takeRebuiltImages();
 
     void refreshFromProcessor();
-    void refreshLamps();
-    void updateEchoTimeInterval (bool force);
     void stepLockSync();
-
-    void buildBypassSwitch();
-    void setUpDisplayStrip (kestrin::KestrinKnob& knob, const juce::Image& strip, int frames, int x, int y);
-    void setUpPanelKnob (kestrin::KestrinKnob&, juce::AudioProcessorParameter*, const juce::Image& strip, panelLayout::Place);
-    void setUpPanelSwitch (kestrin::KestrinButton&, juce::AudioProcessorParameter*, const juce::Image& offImage,
-                           const juce::Image& onImage, panelLayout::Place);
-    void finishKnobs();
-    void finishSwitches();
-    void addShadow (juce::Component& control, panelLayout::Shadow);
-    void makeLockExempt();
-    void addCaptions();
-    void styleCaptions();
-    void setFromCaption (panelLayout::Anchor, int state);
-
-    static juce::AudioProcessorParameter* parameterOf (juce::Slider*);
-
-    void buildLogo();
-    void buildPresetGroup();
-    void buildUtilityGroup();
-    void setUpTopBarButton (kestrin::KestrinButton&, int normalImage, int downImage, juce::Point<int> position,
-                            const juce::String& title, std::function<void()> action);
-    void refreshNotificationsBadge();
+    void connectTopBar();
 
     OndrelProcessor* processor;
     OndrelEditor* editor;
     std::shared_ptr<SharedData> sharedData;
     EditorImages images;
-    HostGestures gestures;
 
 public:
     /** The save dialog while it is open; a new one replaces it. */

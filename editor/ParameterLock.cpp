@@ -55,3 +55,62 @@ juce::PopupMenu::Options menuOptionsAt (juce::Component& target, juce::Point<int
         .withStandardItemHeight (24);
 }
 } // namespace kestrin::parameterLock
+
+namespace kestrin
+{
+LockableControl::LockableControl (juce::Component& controlToBadge, juce::ActionBroadcaster& messagesToWindow)
+    : badgeImage (parameterLock::badgeImage()),
+      control (controlToBadge),
+      messages (messagesToWindow)
+{
+    lockBadge.setVisible (false);
+    lockBadge.setInterceptsMouseClicks (false, false);
+}
+
+void LockableControl::makeLockExempt()
+{
+    lockEnabled = false;
+    locked = true;
+    updateBadge();
+}
+
+void LockableControl::placeLockBadge()
+{
+    parameterLock::placeBadge (lockBadge, control, badgeImage);
+    // A rebuilt panel keeps showing the locks its controls hold.
+    updateBadge();
+}
+
+void LockableControl::updateBadge()
+{
+    lockBadge.setVisible (lockEnabled && locked && control.isVisible());
+}
+
+void LockableControl::addLockItems (juce::PopupMenu& menu) const
+{
+    parameterLock::addLockItems (menu, locked, control.findColour (juce::Label::textColourId));
+}
+
+bool LockableControl::handleLockMenuItem (int itemId)
+{
+    switch (itemId)
+    {
+        case parameterLock::lockId:
+            applyLock (true);
+            messages.sendActionMessage (parameterLock::updateMessage);
+            return true;
+        case parameterLock::unlockId:
+            applyLock (false);
+            messages.sendActionMessage (parameterLock::updateMessage);
+            return true;
+        case parameterLock::lockAllId:
+            messages.sendActionMessage (parameterLock::lockAllMessage);
+            return true;
+        case parameterLock::unlockAllId:
+            messages.sendActionMessage (parameterLock::unlockAllMessage);
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace kestrin

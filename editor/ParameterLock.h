@@ -42,3 +42,45 @@ void placeBadge (juce::ImageComponent& badge, juce::Component& control, const ju
 /** Menu options for a control's lock menu: opened at the mouse, items 24 px high. */
 juce::PopupMenu::Options menuOptionsAt (juce::Component& target, juce::Point<int> screenPosition);
 } // namespace kestrin::parameterLock
+
+namespace kestrin
+{
+/** The parameter lock of a knob or a switch, written once for both: whether the control offers
+    its lock, whether it holds, the padlock badge over the control, the lock menu's items and
+    what its answers do. The control says what locking means for it (`applyLock`); lock changes
+    leave as action messages to the window, which keeps the processor's lock list. */
+class LockableControl
+{
+public:
+    virtual ~LockableControl() = default;
+
+    /** No lock menu and no badge, and locked for good: presets and the randomizer pass over
+        the control. */
+    void makeLockExempt();
+
+    bool lockEnabled = false;
+    bool locked = false;
+    juce::ImageComponent lockBadge;
+    juce::Image badgeImage;
+
+protected:
+    LockableControl (juce::Component& control, juce::ActionBroadcaster& messages);
+
+    /** Locks or unlocks the control as its own lock menu asks. */
+    virtual void applyLock (bool shouldBeLocked) = 0;
+
+    /** Puts the badge at the control's top-left corner and shows it while the lock holds. */
+    void placeLockBadge();
+    void updateBadge();
+
+    /** The lock items of the control's menu, the padlocks in the control's text colour. */
+    void addLockItems (juce::PopupMenu& menu) const;
+
+    /** Carries out a lock item of the menu; false for any other item. */
+    bool handleLockMenuItem (int itemId);
+
+private:
+    juce::Component& control;
+    juce::ActionBroadcaster& messages;
+};
+} // namespace kestrin

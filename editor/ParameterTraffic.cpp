@@ -6,32 +6,6 @@
 #include "editor/OndrelPluginWindow.h"
 #include "editor/ParameterLock.h"
 
-juce::AudioProcessorParameter* OndrelPluginWindow::parameterOf (juce::Slider* slider)
-{
-    if (auto* knob = dynamic_cast<kestrin::KestrinKnob*> (slider))
-        return knob->parameter;
-    return nullptr;
-}
-
-void OndrelPluginWindow::sliderDragStarted (juce::Slider* slider)
-{
-    if (auto* parameter = parameterOf (slider))
-        gestures.begin (*parameter);
-}
-
-void OndrelPluginWindow::sliderDragEnded (juce::Slider* slider)
-{
-    if (auto* parameter = parameterOf (slider))
-        gestures.end (*parameter);
-}
-
-void OndrelPluginWindow::sliderValueChanged (juce::Slider* slider)
-{
-    // The knobs' range is the parameter's normalised range, so the value goes over as it is.
-    if (auto* parameter = parameterOf (slider))
-        parameter->setValueNotifyingHost ((float) slider->getValue());
-}
-
 void OndrelPluginWindow::buttonClicked (juce::Button* button)
 {
     auto* control = dynamic_cast<kestrin::KestrinButton*> (button);
@@ -101,28 +75,4 @@ void OndrelPluginWindow::applyProcessorLocks()
     for (auto* control : switches)
         if (control->parameter != nullptr && names.indexOf (control->parameter->getName (50)) >= 0)
             control->lock();
-}
-
-void OndrelPluginWindow::syncToggleButtons()
-{
-    const juce::Colour lit (panelLayout::litCaptionColour);
-    const juce::Colour plain (panelLayout::captionColour);
-
-    for (size_t i = 0; i < captionPairs.size(); ++i)
-    {
-        const auto& pair = captionPairs[i];
-        auto* parameter = switchParameterFor (pair.control);
-        if (parameter == nullptr)
-            continue;
-
-        const auto state = parameter->getValue() >= 0.5f ? 1 : 0;
-        if (state == mirroredStates[i])
-            continue;
-
-        mirroredStates[i] = state;
-        if (pair.forOff != nullptr)
-            pair.forOff->setColour (juce::Label::textColourId, state == 0 ? lit : plain);
-        if (pair.forOn != nullptr)
-            pair.forOn->setColour (juce::Label::textColourId, state == 1 ? lit : plain);
-    }
 }

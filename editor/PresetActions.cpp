@@ -47,6 +47,10 @@ juce::File OndrelPluginWindow::saveDialogStartFile() const
 
 void OndrelPluginWindow::openSaveDialog()
 {
+    // On a fresh account the user folder does not exist yet, and a dialog started at a
+    // missing folder offers the folder's name as the file name.
+    juce::File (settings.getPresetsFolder()).getChildFile (presetactions::userFolderName).createDirectory();
+
     presetChooser = std::make_unique<juce::FileChooser> (presetactions::saveDialogTitle, saveDialogStartFile(),
                                                          presetactions::presetFilePattern, true);
 

@@ -19,11 +19,11 @@ void OndrelPluginWindow::randomizeParameters()
     // Draws follow list order, one per control that takes part, so a seed gives one result.
     for (auto* knob : knobs)
     {
-        if (knob == &outputTrimKnob || knob->randomLocked)
+        if (knob == &controlPanel.outputTrimKnob || knob->randomLocked)
             continue;
 
         auto value = randomKnobValue (random);
-        if (knob == &echoLevelKnob)
+        if (knob == &controlPanel.echoLevelKnob)
             value *= 0.5f; // a loud echo level swamps the dry signal
         // At once, not through the knob's asynchronous notification: a refresh tick that came
         // first would put the knob back to its parameter's old value.
@@ -32,7 +32,8 @@ void OndrelPluginWindow::randomizeParameters()
 
     for (auto* control : switches)
     {
-        if (control->locked || control == &bypassButton || control == &routingSwitch || control == &recStopSwitch)
+        if (control->locked || control == &topBar.bypassButton || control == &controlPanel.routingSwitch
+            || control == &controlPanel.recStopSwitch)
             continue;
 
         // An unchanged state sends no click, so the host sees no gesture for it.

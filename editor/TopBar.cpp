@@ -1,15 +1,13 @@
-// The top bar of the plug-in window: logo and product name, the preset group, notifications,
-// options and the Bypass switch. Built in the constructor and again after every image rebuild,
-// so every step sets its element up afresh and adds nothing twice.
+// The top bar: built in the window's constructor and again after every image rebuild, so every
+// step sets its element up afresh and adds nothing twice.
+
+#include "editor/TopBar.h"
 
 #include "core/OndrelProcessor.h"
 #include "editor/DesktopHooks.h"
 #include "editor/EmbeddedArt.h"
 #include "editor/LogoMenu.h"
-#include "editor/OndrelPluginWindow.h"
-#include "editor/OptionsMenu.h"
-#include "editor/TopBarLayout.h"
-#include "news/OpenNotifications.h"
+#include "resources/layout/TopBarLayout.h"
 
 namespace
 {
@@ -36,7 +34,20 @@ void colourGroupBox (kestrin::KestrinTopBox& box)
 }
 } // namespace
 
-void OndrelPluginWindow::loadTopBarImages()
+TopBar::TopBar (OndrelProcessor& owner)
+    : processor (owner)
+{
+    // Clicks between the elements reach the window: its background closes the popup.
+    setInterceptsMouseClicks (false, true);
+    logoMenu.setLookAndFeel (processor.lookAndFeel.get());
+}
+
+TopBar::~TopBar()
+{
+    logoMenu.setLookAndFeel (nullptr);
+}
+
+void TopBar::loadTopBarImages()
 {
     static const char* const names[] = { "presetPreviousDown_png", "presetPreviousNormal_png", "presetNextDown_png",
                                          "presetNextNormal_png", "presetSaveDown_png", "presetSaveNormal_png",
@@ -52,17 +63,8 @@ void OndrelPluginWindow::loadTopBarImages()
     }
 }
 
-void OndrelPluginWindow::buildTopBar()
+void TopBar::build()
 {
-    knobs.clear();
-    switches.clear();
-
-    addAndMakeVisible (backgroundImage);
-    // Stored at twice the design size, so it is drawn at half size.
-    backgroundImage.setImage (images.background, juce::RectanglePlacement::stretchToFit);
-    backgroundImage.setBounds (0, 0, getWidth(), getHeight());
-    backgroundImage.setInterceptsMouseClicks (false, false);
-
     buildLogo();
     buildPresetGroup();
     buildUtilityGroup();
@@ -70,7 +72,7 @@ void OndrelPluginWindow::buildTopBar()
     logomenu::fill (logoMenu, [] (const juce::URL& address) { kestrin::desktop::openInBrowser() (address); });
 }
 
-void OndrelPluginWindow::buildLogo()
+void TopBar::buildLogo()
 {
     const auto svg = embeddedArt::find (embeddedArt::logo);
     logo = juce::Drawable::createFromImageData (svg.data, svg.size);
@@ -86,18 +88,18 @@ void OndrelPluginWindow::buildLogo()
     pluginNameLabel.setBounds (topBarLayout::productName);
     pluginNameLabel.setJustificationType (juce::Justification::left);
     pluginNameLabel.setInterceptsMouseClicks (false, false);
-    pluginNameLabel.setText (processor->getName().toUpperCase(), juce::dontSendNotification);
+    pluginNameLabel.setText (processor.getName().toUpperCase(), juce::dontSendNotification);
     pluginNameLabel.setColour (juce::Label::textColourId, topBarLayout::colours::text);
 
     // Imageless, so invisible: the whole area over logo and name opens the menu.
     addAndMakeVisible (logoButton);
-    logoButton.setupPushButton ({}, {}, 0, 0, this);
+    logoButton.setupPushButton ({}, {}, 0, 0, nullptr);
     logoButton.setBounds (topBarLayout::logoArea);
     logoButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     logoButton.onClick = [this] { showLogoMenu(); };
 }
 
-void OndrelPluginWindow::buildPresetGroup()
+void TopBar::buildPresetGroup()
 {
     using namespace topBarLayout;
 
@@ -105,28 +107,26 @@ void OndrelPluginWindow::buildPresetGroup()
     presetTopBox.setBounds (presetGroupBox);
     colourGroupBox (presetTopBox);
 
-    setUpTopBarButton (prevPresetButton, image::previousNormal, image::previousDown, previousPreset, "Prev Preset",
-                       [this] { selectPreviousPreset(); });
-    setUpTopBarButton (nextPresetButton, image::nextNormal, image::nextDown, nextPreset, "Next Preset",
-                       [this] { presetBox.selectNextEntry(); });
+    setUpTopBarButton (prevPresetButton, image::previousNormal, image::previousDown, previousPreset, "Prev Preset");
+    setUpTopBarButton (nextPresetButton, image::nextNormal, image::nextDown, nextPreset, "Next Preset");
+    nextPresetButton.onClick = [this] { presetBox.selectNextEntry(); };
 
     addAndMakeVisible (presetBox);
     presetBox.setBounds (nextPresetButton.getRight(), presetBoxY, presetBoxWidth, presetBoxHeight);
-    presetBox.addChangeListener (this); // the listener list takes each listener once
-    presetBox.showAsCurrent (processor->getPresetName(), false, false);
+    presetBox.showAsCurrent (processor.getPresetName(), false, false);
     presetBox.setTitle ("Preset Box");
-    presetBox.setLookAndFeelAll (processor->lookAndFeel.get());
+    presetBox.setLookAndFeelAll (processor.lookAndFeel.get());
 
     const auto boxRight = presetBox.getRight();
     setUpTopBarButton (savePresetButton, image::saveNormal, image::saveDown, { boxRight + saveOffset, presetBoxY },
-                       "Save Preset", [this] { openSaveDialog(); });
+                       "Save Preset");
     setUpTopBarButton (deletePresetButton, image::deleteNormal, image::deleteDown, { boxRight + deleteOffset, presetBoxY },
-                       "Delete Preset", [this] { confirmDeletePreset(); });
+                       "Delete Preset");
     setUpTopBarButton (randomizerButton, image::randomizerNormal, image::randomizerDown,
-                       { boxRight + randomizerOffset, presetBoxY }, "Randomizer", [this] { randomizeParameters(); });
+                       { boxRight + randomizerOffset, presetBoxY }, "Randomizer");
 }
 
-void OndrelPluginWindow::buildUtilityGroup()
+void TopBar::buildUtilityGroup()
 {
     using namespace topBarLayout;
 
@@ -135,9 +135,7 @@ void OndrelPluginWindow::buildUtilityGroup()
     colourGroupBox (utilityTopBox);
 
     setUpTopBarButton (notificationsButton, image::notificationsNormal, image::notificationsDown, notifications,
-                       "Notifications", [this] {
-                           kestrin::openNotifications (notificationWindow, notificationBadge, processor->notifications, settings);
-                       });
+                       "Notifications");
     // Shown on while the news panel is open (the refresh tick keeps it so).
     notificationsButton.setToggleable (true);
 
@@ -146,44 +144,37 @@ void OndrelPluginWindow::buildUtilityGroup()
     notificationBadge.setInterceptsMouseClicks (false, false);
     refreshNotificationsBadge();
 
-    notificationWindow.setAnchor (notificationAnchor.x, notificationAnchor.y);
-
-    setUpTopBarButton (optionsButton, image::optionsNormal, image::optionsDown, options, "Options",
-                       [this] { kestrin::showOptionsMenu (*this, optionsButton); });
+    setUpTopBarButton (optionsButton, image::optionsNormal, image::optionsDown, options, "Options");
 }
 
-void OndrelPluginWindow::setUpTopBarButton (kestrin::KestrinButton& button, int normalImage, int downImage,
-                                            juce::Point<int> position, const juce::String& title,
-                                            std::function<void()> action)
+void TopBar::setUpTopBarButton (kestrin::KestrinButton& button, int normalImage, int downImage, juce::Point<int> position,
+                                const juce::String& title)
 {
     addAndMakeVisible (button);
-    button.setupPushButton (topBarImages[(size_t) normalImage], topBarImages[(size_t) downImage], position.x, position.y, this);
+    button.setupPushButton (topBarImages[(size_t) normalImage], topBarImages[(size_t) downImage], position.x, position.y, nullptr);
     button.setImageScale (topBarImageScale);
     button.setTitle (title);
-    button.onClick = std::move (action);
 }
 
-void OndrelPluginWindow::buildBypassSwitch()
+void TopBar::buildBypassSwitch()
 {
-    // First in the switch list; locked for good, so presets and the randomizer never move it.
-    switches.add (&bypassButton);
+    // Locked for good, so presets and the randomizer never move it.
     addAndMakeVisible (bypassButton);
-    bypassButton.setupSwitch (processor->params.bypass, topBarImages[image::bypassOff], topBarImages[image::bypassOn],
+    bypassButton.setupSwitch (processor.params.bypass, topBarImages[image::bypassOff], topBarImages[image::bypassOn],
                               topBarLayout::bypass.x, topBarLayout::bypass.y);
-    bypassButton.addListeners (this, nullptr);
     bypassButton.makeLockExempt();
     bypassButton.setImageScale (topBarImageScale);
     bypassButton.setTitle ("Bypass");
 }
 
-void OndrelPluginWindow::refreshNotificationsBadge()
+void TopBar::refreshNotificationsBadge()
 {
-    const auto unread = processor->notifications.getUnread();
+    const auto unread = processor.notifications.getUnread();
     if (notificationBadge.getCount() != unread)
         notificationBadge.setCount (unread);
 }
 
-void OndrelPluginWindow::showLogoMenu()
+void TopBar::showLogoMenu()
 {
     const auto options = juce::PopupMenu::Options().withTargetComponent (&logoButton).withStandardItemHeight (menuItemHeight);
     // Each item carries its own action.

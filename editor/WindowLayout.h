@@ -15,17 +15,6 @@ constexpr double maximumScale = 2.0;
 constexpr int minimumWidth = 475, minimumHeight = 334;
 constexpr int maximumWidth = 1900, maximumHeight = 1338;
 
-/** A film-strip display without a parameter: where it sits and how many frames it has.
-    Its size is half its frame size, as the strips are stored at twice the design resolution. */
-struct FilmStripPlace
-{
-    int x, y, frames;
-};
-
-constexpr FilmStripPlace leftReel { 255, 108, 129 };
-constexpr FilmStripPlace rightReel { 527, 110, 129 };
-constexpr FilmStripPlace meter { 366, 324, 20 };
-
 /** Clicks inside these areas (edges included) switch the music loop on and off. */
 const juce::Rectangle<int> leftReelHotSpot { 283, 140, 401 - 283 + 1, 245 - 140 + 1 };
 const juce::Rectangle<int> rightReelHotSpot { 551, 140, 663 - 551 + 1, 245 - 140 + 1 };

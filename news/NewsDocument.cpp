@@ -1,32 +1,20 @@
 #include "news/NewsDocument.h"
 
+#include "core/OutsideXml.h"
+
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace kestrin::newsdocument
 {
 namespace
 {
-juce::StringArray splitAtDots (const juce::String& version)
+/** The leading decimal integer of a version part (a sign allowed, no digits reads as 0),
+    clamped to the int range. Leaves the position just after what it read. */
+int readPartValue (juce::String::CharPointerType& text)
 {
-    juce::StringArray parts;
-
-    if (version.isEmpty())
-        return parts;
-
-    auto rest = version;
-    for (auto dot = rest.indexOfChar ('.'); dot >= 0; dot = rest.indexOfChar ('.'))
-    {
-        parts.add (rest.substring (0, dot));
-        rest = rest.substring (dot + 1);
-    }
-    parts.add (rest);
-    return parts;
-}
-
-/** The leading decimal integer of a version part, clamped to the int range. */
-int versionPartValue (const juce::String& part)
-{
-    auto text = part.getCharPointer();
     const bool negative = *text == '-';
 
     if (*text == '-' || *text == '+')
@@ -42,29 +30,50 @@ int versionPartValue (const juce::String& part)
     return (int) juce::jmax ((juce::int64) std::numeric_limits<int>::min(), value);
 }
 
+/** The values of the parts between the dots (an empty text has none, an empty part reads as
+    0), in one pass; nothing when there are more than maxVersionParts. */
+std::optional<std::vector<int>> versionParts (const juce::String& version)
+{
+    std::vector<int> parts;
+    if (version.isEmpty())
+        return parts;
+
+    for (auto text = version.getCharPointer();;)
+    {
+        if (parts.size() == maxVersionParts)
+            return std::nullopt;
+
+        parts.push_back (readPartValue (text));
+
+        while (! text.isEmpty() && *text != '.')
+            ++text;
+        if (text.isEmpty())
+            return parts;
+        ++text; // the dot
+    }
+}
+
 juce::String publishedVersion (const juce::XmlElement& root)
 {
     return root.getStringAttribute (versionAttribute);
+}
+
+std::unique_ptr<juce::XmlElement> newsRoot (outsidexml::Parsed parsed)
+{
+    if (parsed.element == nullptr || ! parsed.element->hasTagName (rootTag))
+        return nullptr;
+    return std::move (parsed.element);
 }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return nullptr;
+    return newsRoot (outsidexml::parse (text, maxBytes));
+}
 
-    // JUCE's parser forgives a start tag cut off at the end of the text; a news document
-    // always ends with the close of its root.
-    if (! text.trimEnd().endsWithChar ('>'))
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
-
-    if (root == nullptr || document.getLastParseError().isNotEmpty() || ! root->hasTagName (rootTag))
-        return nullptr;
-
-    return root;
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    return newsRoot (outsidexml::parseFile (file, maxBytes));
 }
 
 juce::Array<NotificationItem> itemsFor (const juce::XmlElement& root, const juce::String& currentVersion)
@@ -104,18 +113,19 @@ juce::String withCrLf (const juce::String& text)
 
 bool isNewerVersion (const juce::String& candidate, const juce::String& current)
 {
-    auto candidateParts = splitAtDots (candidate);
-    auto currentParts = splitAtDots (current);
+    const auto candidateParts = versionParts (candidate);
+    const auto currentParts = versionParts (current);
 
-    while (candidateParts.size() < currentParts.size())
-        candidateParts.add ("0");
-    while (currentParts.size() < candidateParts.size())
-        currentParts.add ("0");
+    if (! candidateParts.has_value() || ! currentParts.has_value())
+        return false;
 
-    for (int i = 0; i < candidateParts.size(); ++i)
+    // A missing part counts as 0.
+    const auto partAt = [] (const std::vector<int>& parts, size_t index) { return index < parts.size() ? parts[index] : 0; };
+
+    for (size_t i = 0; i < std::max (candidateParts->size(), currentParts->size()); ++i)
     {
-        const auto candidateValue = versionPartValue (candidateParts[i]);
-        const auto currentValue = versionPartValue (currentParts[i]);
+        const auto candidateValue = partAt (*candidateParts, i);
+        const auto currentValue = partAt (*currentParts, i);
 
         if (currentValue != candidateValue)
             return currentValue < candidateValue;

@@ -4,12 +4,48 @@ namespace kestrin
 {
 namespace
 {
-/** The cache is at most a capped answer with every line end doubled; anything larger in the
-    shared folder was not written by us. */
-constexpr juce::int64 maxCacheBytes = 2 * NewsDownload::maxResponseBytes;
-
 constexpr const char* notANewsDocumentText = "The news server's answer is not a news document.";
+constexpr const char* cacheNotWrittenText = "The news cache could not be written.";
 } // namespace
+
+/** Everything the news thread touches. The thread holds a share, so the owner may go while a
+    pass still runs. */
+struct PluginNotifications::Shared
+{
+    Shared (const juce::String& productText, Options newsOptions)
+        : productName (productText),
+          options (std::move (newsOptions)),
+          download (options.server, options.connectionTimeoutMs)
+    {
+        passEnded.signal(); // no pass yet
+    }
+
+    void runPass (const juce::File& cache);
+    void parse (const juce::File& cache);
+    bool writeCache (const juce::File& cache, const juce::String& text);
+    void setStatusText (const juce::String& text);
+
+    /** Calls the test hook, then tells whether the pass should go on. */
+    bool goOnWith (Step step)
+    {
+        if (options.beforeStep)
+            options.beforeStep (step);
+        return ! shouldExit.load();
+    }
+
+    const juce::String productName;
+    const Options options;
+    NewsDownload download;
+
+    std::atomic<int> unread { 0 };
+    std::atomic<bool> shouldExit { false };
+    std::atomic<bool> passRunning { false };
+    juce::WaitableEvent passEnded { true };
+
+    mutable juce::CriticalSection lock;
+    juce::String statusText;               // guarded by lock
+    juce::Array<NotificationItem> entries; // guarded by lock
+};
 
 PluginNotifications::PluginNotifications (const juce::String& productText)
     : PluginNotifications (productText, Options())
@@ -17,26 +53,25 @@ PluginNotifications::PluginNotifications (const juce::String& productText)
 }
 
 PluginNotifications::PluginNotifications (const juce::String& productText, Options newsOptions)
-    : juce::Thread ("TervaloPN"),
-      productName (productText),
-      options (std::move (newsOptions)),
-      download (options.server, options.connectionTimeoutMs)
+    : shared (std::make_shared<Shared> (productText, std::move (newsOptions)))
 {
 }
 
 PluginNotifications::~PluginNotifications()
 {
-    // A stalled server must not hold the host: cancel the stream, then wait a bounded time.
-    signalThreadShouldExit();
-    download.cancel();
-    stopThread (options.stopTimeoutMs);
+    // The download is torn down at once and every other step is short and checks the flag,
+    // so a pass ends well inside the bound. One that does not (a file system that hangs)
+    // finishes later on its own share.
+    shared->shouldExit = true;
+    shared->download.cancel();
+    shared->passEnded.wait (shared->options.stopTimeoutMs);
 }
 
 void PluginNotifications::checkAndStart()
 {
     {
-        const juce::ScopedLock sl (lock);
-        entries.clear();
+        const juce::ScopedLock sl (shared->lock);
+        shared->entries.clear();
     }
 
     settings.loadGlobal();
@@ -50,25 +85,44 @@ void PluginNotifications::checkAndStart()
     if (! cache.existsAsFile())
         cache.getParentDirectory().createDirectory();
     else if (cacheAgeHours (cache) <= maxCacheAgeHours)
-        parseNewsFile();
+        shared->parse (cache);
 
-    startThread();
+    if (shared->passRunning.exchange (true))
+        return;
+
+    shared->passEnded.reset();
+    const auto launched = juce::Thread::launch ([pass = shared, cache]
+    {
+        juce::Thread::setCurrentThreadName ("TervaloPN");
+        pass->runPass (cache);
+        pass->passRunning = false;
+        pass->passEnded.signal();
+    });
+
+    if (! launched)
+    {
+        shared->passRunning = false;
+        shared->passEnded.signal();
+    }
 }
 
 double PluginNotifications::cacheAgeHours (const juce::File& cache) const
 {
     // An unreadable modification time reads as 1970, far older than any fresh cache.
     const auto modified = cache.getLastModificationTime().toMilliseconds();
-    return (double) (options.currentTimeMillis() - modified) * 0.001 / 3600.0;
+    return (double) (shared->options.currentTimeMillis() - modified) * 0.001 / 3600.0;
 }
 
-void PluginNotifications::run()
+void PluginNotifications::Shared::runPass (const juce::File& cache)
 {
     setStatusText ({});
 
+    if (! goOnWith (Step::download))
+        return;
+
     const auto answer = download.fetch (productName);
 
-    if (threadShouldExit())
+    if (shouldExit)
         return;
 
     if (! answer.succeeded)
@@ -90,15 +144,20 @@ void PluginNotifications::run()
         return;
     }
 
-    if (! writeCache (answer.text))
-        setStatusText ("The news cache could not be written.");
+    if (! goOnWith (Step::cacheWrite))
+        return;
 
-    parseNewsFile(); // after a failed write this parses the older copy
+    if (! writeCache (cache, answer.text))
+        setStatusText (cacheNotWrittenText);
+
+    if (! goOnWith (Step::cacheRead))
+        return;
+
+    parse (cache); // after a failed write this parses the older copy
 }
 
-bool PluginNotifications::writeCache (const juce::String& text)
+bool PluginNotifications::Shared::writeCache (const juce::File& cache, const juce::String& text)
 {
-    const juce::File cache (settings.getNewsFile());
     const juce::TemporaryFile temporary (cache, juce::TemporaryFile::useHiddenFile);
     bool written = false;
 
@@ -115,27 +174,35 @@ bool PluginNotifications::writeCache (const juce::String& text)
     }
 
     // A partly written copy never replaces the cache.
-    return written && temporary.overwriteTargetFileWithTemporary();
+    return written && ! shouldExit && temporary.overwriteTargetFileWithTemporary();
 }
 
-void PluginNotifications::parseNewsFile()
+void PluginNotifications::Shared::parse (const juce::File& cache)
 {
     juce::Array<NotificationItem> found;
-    const juce::File cache (settings.getNewsFile());
 
-    if (cache.existsAsFile() && cache.getSize() <= maxCacheBytes)
+    // Read only when it is a regular file, and capped: the folder is shared by every user.
+    if (const auto root = newsdocument::parseFile (cache))
     {
-        if (const auto root = newsdocument::parse (cache.loadFileAsString()))
-        {
-            found = newsdocument::itemsFor (*root, productVersion);
+        found = newsdocument::itemsFor (*root, productVersion);
 
-            if (newsdocument::marksUnread (*root, productVersion))
-                unread.store (1);
-        }
+        if (newsdocument::marksUnread (*root, productVersion))
+            unread.store (1);
     }
 
     const juce::ScopedLock sl (lock);
     entries.swapWith (found);
+}
+
+void PluginNotifications::Shared::setStatusText (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    statusText = text;
+}
+
+void PluginNotifications::parseNewsFile()
+{
+    shared->parse (juce::File (settings.getNewsFile()));
 }
 
 bool PluginNotifications::isNewerVersion (const juce::String& candidate, const juce::String& current)
@@ -143,27 +210,25 @@ bool PluginNotifications::isNewerVersion (const juce::String& candidate, const j
     return newsdocument::isNewerVersion (candidate, current);
 }
 
+int PluginNotifications::getUnread() const noexcept { return shared->unread.load(); }
+void PluginNotifications::clearUnread() noexcept { shared->unread.store (0); }
+bool PluginNotifications::isThreadRunning() const noexcept { return shared->passRunning.load(); }
+
 int PluginNotifications::getNumEntries() const
 {
-    const juce::ScopedLock sl (lock);
-    return entries.size();
+    const juce::ScopedLock sl (shared->lock);
+    return shared->entries.size();
 }
 
 juce::Array<NotificationItem> PluginNotifications::getEntries() const
 {
-    const juce::ScopedLock sl (lock);
-    return entries;
+    const juce::ScopedLock sl (shared->lock);
+    return shared->entries;
 }
 
 juce::String PluginNotifications::getStatusText() const
 {
-    const juce::ScopedLock sl (lock);
-    return statusText;
-}
-
-void PluginNotifications::setStatusText (const juce::String& text)
-{
-    const juce::ScopedLock sl (lock);
-    statusText = text;
+    const juce::ScopedLock sl (shared->lock);
+    return shared->statusText;
 }
 } // namespace kestrin

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "core/SettingsStore.h"
 #include "news/NewsDocument.h"
@@ -16,27 +17,42 @@ namespace kestrin
     copy in the news cache file, and turns it into notification entries and an unread flag.
 
     The editor reads the entries (a copy, under a lock) and reads and clears the unread flag
-    (an atomic) on the message thread while this thread may be writing them. */
-class PluginNotifications : public juce::Thread
+    (an atomic) on the message thread while the news thread may be writing them.
+
+    Everything the news thread touches lives in a share of its own, which the thread holds
+    too. The destructor cancels the pass and waits a bounded time for it; a pass that has not
+    ended by then finishes by itself on its own share. A thread is never ended by force: that
+    aborts the host. */
+class PluginNotifications
 {
 public:
-    /** What tests change: the server (a loopback one), the time-outs and the clock. */
+    /** The news thread's steps that may wait on the disk or the network. */
+    enum class Step
+    {
+        download,
+        cacheWrite,
+        cacheRead
+    };
+
+    /** What tests change: the server (a loopback one), the time-outs and the clock, and a
+        call before each step, where a test can hold the thread. */
     struct Options
     {
         NewsServer server = NewsServer::tervalo();
         int connectionTimeoutMs = 10000;
-        /** How long the destructor waits for the thread once the download is cancelled. */
+        /** How long the destructor waits for the news thread once its pass is cancelled. */
         int stopTimeoutMs = 4000;
         std::function<juce::int64()> currentTimeMillis = [] { return juce::Time::currentTimeMillis(); };
+        std::function<void (Step)> beforeStep;
     };
 
     /** The product text names the product on the news server. */
     explicit PluginNotifications (const juce::String& productText);
     PluginNotifications (const juce::String& productText, Options options);
-    ~PluginNotifications() override;
+    ~PluginNotifications();
 
     /** Reads the news switch; when it is on, parses a fresh cache at once (so the badge is
-        right before the download ends) and starts the download thread. */
+        right before the download ends) and starts the download thread. At most once. */
     void checkAndStart();
 
     /** Rebuilds the entries from the cache file; may set the unread flag. */
@@ -44,12 +60,14 @@ public:
 
     static bool isNewerVersion (const juce::String& candidate, const juce::String& current);
 
-    int getUnread() const noexcept { return unread.load(); }
-    void clearUnread() noexcept { unread.store (0); }
+    int getUnread() const noexcept;
+    void clearUnread() noexcept;
     int getNumEntries() const;
     juce::Array<NotificationItem> getEntries() const;
     /** Empty, or why the last download failed. */
     juce::String getStatusText() const;
+    /** True while the news thread's pass has not ended. */
+    bool isThreadRunning() const noexcept;
 
     /** The global setting that switches the news on and off; the options menu writes it. */
     static constexpr const char* newsSwitchKey = "TV-pn1";
@@ -57,20 +75,12 @@ public:
     static constexpr double maxCacheAgeHours = 36.0;
 
 private:
-    void run() override;
-    bool writeCache (const juce::String& text);
+    struct Shared;
+
     double cacheAgeHours (const juce::File& cache) const;
-    void setStatusText (const juce::String& text);
 
-    const juce::String productName;
-    juce::String statusText;              // guarded by lock
-    std::atomic<int> unread { 0 };
-    SettingsStore settings;               // used by the constructing thread, then by this thread
-    juce::Array<NotificationItem> entries; // guarded by lock
-    mutable juce::CriticalSection lock;
-
-    const Options options;
-    NewsDownload download;
+    SettingsStore settings; // the constructing thread's and the message thread's, never the news thread's
+    const std::shared_ptr<Shared> shared;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
 };

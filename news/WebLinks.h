@@ -4,13 +4,11 @@
 
 #include <functional>
 
+#include "core/OpenOnDesktop.h"
+
 namespace kestrin
 {
-/** True for the links a notification row may open: absolute http or https addresses. Other
-    schemes (file, javascript, custom protocol handlers) would run something on the user's
-    machine when a news text from the network says so. */
-bool isWebLink (const juce::String& link);
-
-/** Opens a link in the default web browser. Tests replace it to see what would open. */
+/** Opens a notification's link in the default web browser (only web links open, see
+    isWebLink). Tests replace it to see what would open. */
 std::function<void (const juce::URL&)>& webLinkOpener();
 } // namespace kestrin

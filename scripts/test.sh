@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything (plug-in, render tool, tests, benchmarks) and runs every test.
 # Usage: bash scripts/test.sh [build folder]   (default: build)
+# ONDREL_BUILD_JOBS (default: all cores) sets how many compile jobs and test processes run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
 build_dir="${1:-build}"
-jobs="$(nproc)"
+jobs="${ONDREL_BUILD_JOBS:-$(nproc)}"
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs"

@@ -12,6 +12,7 @@ repo="$(dirname "$self")/.."
 repo="$(realpath "$repo")"
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
 cache_root="${ONDREL_MINGW_CACHE:-$HOME/.cache/ondrel-mingw}"
+jobs="${ONDREL_BUILD_JOBS:-$(nproc)}"
 source_packages=(libogg libvorbis flac libpng1.6 libjpeg-turbo)
 
 log() { echo "windows-libraries: $*" >&2; }
@@ -62,7 +63,7 @@ cmake_library() {
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DONDREL_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF "$@" >&2
-    cmake --build "$build_dir" -j "$(nproc)" >&2
+    cmake --build "$build_dir" -j "$jobs" >&2
     cmake --install "$build_dir" >&2
 }
 

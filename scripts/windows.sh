@@ -3,13 +3,14 @@
 # the VST3 plug-in, the test program and the render tool, in build-windows. This build covers
 # the Windows code paths in CI; it is not the release toolchain.
 # Usage: bash scripts/windows.sh [build folder]   (default: build-windows)
+# ONDREL_BUILD_JOBS (default: all cores) sets how many compile jobs and test processes run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh windows
 
 build_dir="${1:-build-windows}"
-jobs="$(nproc)"
+jobs="${ONDREL_BUILD_JOBS:-$(nproc)}"
 
 # The static Windows libraries, built once from Debian's sources and cached outside the repository.
 prefix="$(bash scripts/windows-libraries.sh | tail -1)"
@@ -19,8 +20,9 @@ prefix="$(bash scripts/windows-libraries.sh | tail -1)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DONDREL_WINDOWS_PREFIX="$prefix"
-# The test program brings the render tool and the VST3 with it.
-cmake --build "$build_dir" -j "$jobs" --target ondrel-tests
+# The test program brings the render tool and the VST3 with it; the sound engine's tests are a
+# program of their own.
+cmake --build "$build_dir" -j "$jobs" --target ondrel-tests ondrel-dsp-tests
 
 # The module exports the VST3 entry points and imports nothing but Windows' own DLLs.
 module="$build_dir/formats/Ondrel_artefacts/RelWithDebInfo/VST3/Ondrel.vst3/Contents/x86_64-win/Ondrel.vst3"

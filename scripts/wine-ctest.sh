@@ -21,5 +21,27 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot --init </dev/null >/dev/null 2>&1
 
+# Wine closes the desktop a second after the last program that uses it has gone, and its
+# explorer.exe goes with it. Each test would then start a new explorer.exe that inherits the
+# test's output pipe and holds it open for about 20 s after the test has ended, with CTest
+# waiting on it. A windowless program of ours holds the desktop for the whole run: its streams
+# are closed so that it holds no pipe, the tests start only once it holds the desktop, and the
+# wineserver -k above ends it.
+script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+x86_64-w64-mingw32-gcc -O1 -s -mwindows -o "$WINEPREFIX/hold-desktop.exe" "$script_dir/wine-hold-desktop.c"
+wine "$WINEPREFIX/hold-desktop.exe" 'C:\desktop-held' </dev/null >/dev/null 2>&1 &
+for _ in $(seq 600); do
+    [ -e "$WINEPREFIX/drive_c/desktop-held" ] && break
+    sleep 0.1
+done
+if [ ! -e "$WINEPREFIX/drive_c/desktop-held" ]; then
+    echo "wine-ctest: the Wine desktop could not be held open" >&2
+    exit 1
+fi
+
+# The prefix idles for longer than Wine takes to close an unused desktop before the tests
+# start, so that a run shows at once when a test would stall on a new explorer.exe again.
+sleep 10
+
 cd "$build_dir"
 ctest --output-on-failure "$@"

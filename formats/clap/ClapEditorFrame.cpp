@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "formats/clap/X11ErrorTrap.h"
+
 namespace kestrin::clap
 {
 namespace
@@ -30,14 +32,42 @@ ClapEditorFrame::ClapEditorFrame (juce::AudioProcessor& processor, ResizeRequest
 
 ClapEditorFrame::~ClapEditorFrame()
 {
-    if (editor != nullptr)
+    guardWindow ([this]
     {
-        editor->removeComponentListener (this);
-        // The processor hears of it through the editor's destructor.
-        editor.reset();
+        if (editor != nullptr)
+        {
+            editor->removeComponentListener (this);
+            // The processor hears of it through the editor's destructor.
+            editor.reset();
+        }
+
+        frame.removeFromDesktop();
+    });
+}
+
+unsigned long ClapEditorFrame::nativeWindow() const noexcept
+{
+    if (auto* peer = frame.getPeer())
+        return static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    return 0;
+}
+
+void ClapEditorFrame::guardWindow (const std::function<void()>& work)
+{
+    const auto window = nativeWindow();
+    if (window == 0)
+    {
+        work();
+        return;
     }
 
-    frame.removeFromDesktop();
+    const X11ErrorTrap trap (window);
+    work();
+
+    // JUCE would go on drawing into the window it lost; leaving the desktop destroys the
+    // window once more, which the trap keeps quiet too.
+    if (trap.windowHasFailed() && frame.isOnDesktop())
+        frame.removeFromDesktop();
 }
 
 bool ClapEditorFrame::setScale (double newScale)
@@ -48,8 +78,11 @@ bool ClapEditorFrame::setScale (double newScale)
     scale = newScale;
     // The host knows the new size: it asks for it after setting the scale.
     const juce::ScopedValueSetter<bool> forHost (resizingForHost, true);
-    editor->setScaleFactor (static_cast<float> (scale));
-    fitFrameToEditor();
+    guardWindow ([this]
+    {
+        editor->setScaleFactor (static_cast<float> (scale));
+        fitFrameToEditor();
+    });
     return true;
 }
 
@@ -84,13 +117,46 @@ bool ClapEditorFrame::getResizeHints (clap_gui_resize_hints_t& hints) const
     return true;
 }
 
-juce::Rectangle<int> ClapEditorFrame::logicalSizeFor (std::uint32_t width, std::uint32_t height) const
+std::optional<juce::Rectangle<int>> ClapEditorFrame::largestSizeWithin (std::uint32_t width, std::uint32_t height) const
 {
-    auto bounds = juce::Rectangle<int> (juce::roundToInt (width / scale), juce::roundToInt (height / scale));
+    // The host's pixels in the editor's own units, rounded down so that the way back fits. The
+    // tiny allowance keeps 1425 / 1.5 from landing just under 950.
+    const auto room = [this] (std::uint32_t pixels) { return static_cast<int> (std::floor (pixels / scale + 1.0e-9)); };
+    const auto roomWidth = room (width), roomHeight = room (height);
 
-    if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, 1 << 16, 1 << 16 }, false, false, true, true);
-    return bounds;
+    const auto* constrainer = editor->getConstrainer();
+    const auto aspect = constrainer != nullptr ? constrainer->getFixedAspectRatio() : 0.0;
+    const auto minimum = constrainer != nullptr ? juce::Rectangle<int> (constrainer->getMinimumWidth(), constrainer->getMinimumHeight())
+                                                : juce::Rectangle<int> (1, 1);
+    const auto maximum = constrainer != nullptr ? juce::Rectangle<int> (constrainer->getMaximumWidth(), constrainer->getMaximumHeight())
+                                                : juce::Rectangle<int> (1 << 16, 1 << 16);
+
+    auto fitting = juce::Rectangle<int> (juce::jmin (roomWidth, maximum.getWidth()), juce::jmin (roomHeight, maximum.getHeight()));
+
+    if (aspect > 0.0)
+    {
+        // The widest editor whose height, as the editor itself derives it, still fits.
+        auto fittingWidth = juce::jmin (fitting.getWidth(), static_cast<int> (std::floor ((fitting.getHeight() + 0.5) * aspect)));
+        while (fittingWidth > 0 && juce::roundToInt (fittingWidth / aspect) > fitting.getHeight())
+            --fittingWidth;
+        fitting = { fittingWidth, juce::roundToInt (fittingWidth / aspect) };
+    }
+
+    if (fitting.getWidth() < minimum.getWidth() || fitting.getHeight() < minimum.getHeight())
+        return std::nullopt;
+    return fitting;
+}
+
+juce::Rectangle<int> ClapEditorFrame::smallestSize() const
+{
+    const auto* constrainer = editor->getConstrainer();
+    if (constrainer == nullptr)
+        return { 1, 1 };
+
+    const auto aspect = constrainer->getFixedAspectRatio();
+    const auto width = constrainer->getMinimumWidth();
+    return { width, aspect > 0.0 ? juce::jmax (constrainer->getMinimumHeight(), juce::roundToInt (width / aspect))
+                                 : constrainer->getMinimumHeight() };
 }
 
 bool ClapEditorFrame::adjustSize (std::uint32_t& width, std::uint32_t& height) const
@@ -98,9 +164,14 @@ bool ClapEditorFrame::adjustSize (std::uint32_t& width, std::uint32_t& height) c
     if (! canResize())
         return false;
 
-    const auto bounds = logicalSizeFor (width, height);
-    width = physical (bounds.getWidth(), scale);
-    height = physical (bounds.getHeight(), scale);
+    // The closest usable size that fits in the one given; below the editor's smallest size
+    // none does, and the host keeps the size it has.
+    const auto fitting = largestSizeWithin (width, height);
+    if (! fitting.has_value())
+        return false;
+
+    width = physical (fitting->getWidth(), scale);
+    height = physical (fitting->getHeight(), scale);
     return true;
 }
 
@@ -109,10 +180,15 @@ bool ClapEditorFrame::setSize (std::uint32_t width, std::uint32_t height)
     if (! canResize())
         return false;
 
-    const auto bounds = logicalSizeFor (width, height);
+    // A size from adjust_size comes back unchanged; a window too small for the editor gets
+    // the editor at its smallest.
+    const auto bounds = largestSizeWithin (width, height).value_or (smallestSize());
     const juce::ScopedValueSetter<bool> forHost (resizingForHost, true);
-    editor->setSize (bounds.getWidth(), bounds.getHeight());
-    fitFrameToEditor();
+    guardWindow ([&]
+    {
+        editor->setSize (bounds.getWidth(), bounds.getHeight());
+        fitFrameToEditor();
+    });
     return true;
 }
 
@@ -130,10 +206,13 @@ bool ClapEditorFrame::setVisible (bool shouldBeVisible)
     if (editor == nullptr)
         return false;
 
-    frame.setVisible (shouldBeVisible);
-    // JUCE leaves the map or unmap in its X connection's buffer until its next round trip;
-    // the pointer query is one, so the host sees the window hidden when hide() returns.
-    juce::ignoreUnused (juce::Desktop::getMousePosition());
+    guardWindow ([&]
+    {
+        frame.setVisible (shouldBeVisible);
+        // JUCE leaves the map or unmap in its X connection's buffer until its next round trip;
+        // the pointer query is one, so the host sees the window hidden when hide() returns.
+        juce::ignoreUnused (juce::Desktop::getMousePosition());
+    });
     return true;
 }
 

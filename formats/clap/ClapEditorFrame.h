@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "formats/clap/ClapHeaders.h"
 
@@ -39,10 +40,19 @@ public:
 
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
+    /** Runs work that may reach the frame's X window (JUCE's message loop, a resize) with the X
+        errors about that window kept from the host: the host may have destroyed its window,
+        and ours with it. A window found gone leaves the desktop, so nothing draws into it. */
+    void guardWindow (const std::function<void()>& work);
+
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void fitFrameToEditor();
-    juce::Rectangle<int> logicalSizeFor (std::uint32_t width, std::uint32_t height) const;
+    unsigned long nativeWindow() const noexcept;
+    /** The editor's largest size, in its own units, whose physical size fits in the one given
+        and that keeps its limits and aspect; none when even its smallest does not fit. */
+    std::optional<juce::Rectangle<int>> largestSizeWithin (std::uint32_t width, std::uint32_t height) const;
+    juce::Rectangle<int> smallestSize() const;
 
     juce::Component frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

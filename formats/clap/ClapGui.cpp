@@ -47,9 +47,18 @@ void ClapPlugin::onTimer (clap_id timerId)
     if (! messageLoopTimer.has_value() || timerId != *messageLoopTimer)
         return;
 
-    for (int i = 0; i < largestDispatchPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    const auto dispatchMessages = []
     {
-    }
+        for (int i = 0; i < largestDispatchPerTick && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    };
+
+    // The editor draws here, possibly into a window that went with the host's.
+    if (editorFrame != nullptr)
+        editorFrame->guardWindow (dispatchMessages);
+    else
+        dispatchMessages();
 
     // The host's automation reaches an open editor here, on the main thread.
     notifyListenersOfHostChanges();
@@ -58,8 +67,9 @@ void ClapPlugin::onTimer (clap_id timerId)
 //==============================================================================
 bool ClapPlugin::guiIsApiSupported (const char* api, bool isFloating) const noexcept
 {
-    // Without the host's timers nothing would run the editor's message loop.
-    return isX11 (api) && ! isFloating && messageLoopTimer.has_value() && processor != nullptr && processor->hasEditor();
+    // What the platform can do. Hosts ask this through a stand-in host that offers no
+    // extensions before the real one offers its timers, which create() then checks.
+    return isX11 (api) && ! isFloating && processor != nullptr && processor->hasEditor();
 }
 
 bool ClapPlugin::guiGetPreferredApi (const char** api, bool* isFloating) const noexcept
@@ -75,6 +85,13 @@ bool ClapPlugin::guiGetPreferredApi (const char** api, bool* isFloating) const n
 bool ClapPlugin::guiCreate (const char* api, bool isFloating)
 {
     if (editorFrame != nullptr || ! guiIsApiSupported (api, isFloating))
+        return false;
+
+    // Without the host's timers nothing would run the editor's message loop. A loop that
+    // failed to start at init gets one more try.
+    if (! messageLoopTimer.has_value())
+        startMessageLoop();
+    if (! messageLoopTimer.has_value())
         return false;
 
     editorFrame = std::make_unique<ClapEditorFrame> (*processor, [this] (std::uint32_t width, std::uint32_t height)

@@ -35,6 +35,15 @@ ClapParameterList::ClapParameterList (juce::AudioProcessor& processor)
     for (auto* parameter : parameters)
         entries.push_back ({ idFor (parameterIdOf (*parameter)), parameter, lastStepOf (*parameter) });
 
+    // The host's own bypass comes last, after the processor's parameters, whose indices stay.
+    hostBypassIndex = parameters.indexOf (processor.getBypassParameter());
+    if (auto* bypass = processor.getBypassParameter(); bypass != nullptr && hostBypassIndex < 0)
+    {
+        hostBypassIndex = static_cast<int> (entries.size());
+        // A bypass is a switch to the host: off at 0, on at 1.
+        entries.push_back ({ idFor (parameterIdOf (*bypass)), bypass, 1 });
+    }
+
     indicesById.resize (entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         indicesById[i] = static_cast<int> (i);
@@ -113,6 +122,8 @@ bool ClapParameterList::getInfo (std::uint32_t index, clap_param_info_t& info) c
         info.flags |= CLAP_PARAM_IS_AUTOMATABLE;
     if (entry.lastStep != 0)
         info.flags |= CLAP_PARAM_IS_STEPPED;
+    if (i == hostBypassIndex)
+        info.flags |= CLAP_PARAM_IS_BYPASS;
     info.cookie = cookieAt (i);
     copyText (parameter.getName (CLAP_NAME_SIZE - 1), info.name, sizeof (info.name));
     info.module[0] = '\0';

@@ -9,7 +9,8 @@
 
 namespace kestrin::clap
 {
-/** The processor's parameters as a CLAP host sees them.
+/** The processor's parameters as a CLAP host sees them, and its bypass parameter (flagged as
+    the host's bypass) after them when it is not one of them.
 
     Each parameter's id is a hash of its ID text, so automation stays on the right parameter
     when parameters are added or reordered in a later version. The host's plain value is the
@@ -51,6 +52,8 @@ private:
     };
 
     std::vector<Entry> entries;
+    // The parameter a host shows as its bypass button, or -1.
+    int hostBypassIndex = -1;
     // Indices into entries, sorted by id, for the lookups of every host event.
     std::vector<int> indicesById;
 };

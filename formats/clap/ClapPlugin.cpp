@@ -7,6 +7,8 @@
 #include "formats/clap/ClapText.h"
 #include "formats/clap/ThreadMarks.h"
 
+#include "core/LatencyChangeHold.h"
+
 #include <cmath>
 
 namespace kestrin::clap
@@ -160,6 +162,8 @@ bool ClapPlugin::activate (double newSampleRate, std::uint32_t, std::uint32_t ma
 
     latencyNoticePending = false;
     active = true;
+    // The latency stays as reported here until the host restarts us.
+    holdLatencyChanges (true);
     return true;
 }
 
@@ -168,7 +172,20 @@ void ClapPlugin::deactivate()
     if (! active.exchange (false))
         return;
 
+    holdLatencyChanges (false);
     processor->releaseResources();
+}
+
+void ClapPlugin::holdLatencyChanges (bool shouldHold) noexcept
+{
+    if (auto* hold = dynamic_cast<LatencyChangeHold*> (processor.get()))
+        hold->holdLatencyChanges (shouldHold);
+}
+
+bool ClapPlugin::isLatencyChangeWaiting() const noexcept
+{
+    const auto* hold = dynamic_cast<const LatencyChangeHold*> (processor.get());
+    return hold != nullptr && hold->isLatencyChangeWaiting();
 }
 
 void ClapPlugin::reset() noexcept
@@ -236,6 +253,10 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
 
     if (details.latencyChanged)
         latencyMoved();
+
+    // A setting that moves the latency waits for the restart, where activate() applies it.
+    if (active && isLatencyChangeWaiting())
+        host.requestRestart();
 
     if (details.parameterInfoChanged)
         rescanPending.fetch_or (CLAP_PARAM_RESCAN_TEXT | CLAP_PARAM_RESCAN_INFO);

@@ -96,6 +96,9 @@ private:
     bool ownChangesAreSuppressed() const noexcept;
     void requestParameterFlush() noexcept;
     void latencyMoved() noexcept;
+    // A processor that can hold its latency changes keeps them for the next activate.
+    void holdLatencyChanges (bool shouldHold) noexcept;
+    bool isLatencyChangeWaiting() const noexcept;
     void runMainThreadWork() noexcept;
     void doMainThreadWork() noexcept;
     void notifyListenersOfHostChanges() noexcept;

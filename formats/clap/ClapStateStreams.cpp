@@ -1,6 +1,6 @@
 #include "formats/clap/ClapStateStreams.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "core/OutsideXml.h"
 
 namespace kestrin::clap
 {
@@ -9,6 +9,8 @@ namespace
     // The magic number that JUCE's copyXmlToBinary writes ahead of the text.
     constexpr juce::uint32 binaryXmlMagic = 0x21324356;
     constexpr size_t headerSize = 8;
+    // The same cap as the processor's own state loading.
+    constexpr size_t maxStateTextBytes = 1 << 20;
 } // namespace
 
 bool writeWholeBlock (const clap_ostream_t* stream, const juce::MemoryBlock& block)
@@ -71,8 +73,8 @@ juce::String stateTagOf (const juce::MemoryBlock& blob)
     if (textLength == 0 || textLength > blob.getSize() - headerSize - 1 || bytes[headerSize + textLength] != 0)
         return {};
 
-    const auto element = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
-    return element != nullptr ? element->getTagName() : juce::String();
+    const auto parsed = outsidexml::parseBinaryState (blob.getData(), blob.getSize(), maxStateTextBytes);
+    return parsed ? parsed.element->getTagName() : juce::String();
 }
 
 bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag)

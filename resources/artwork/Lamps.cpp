@@ -18,15 +18,6 @@ float facing (float angle)
     return -(n.x * lightDirection().x + n.y * lightDirection().y);
 }
 
-juce::Image blurred (const juce::Image& source, float radius)
-{
-    juce::Image result = source.createCopy();
-    juce::ImageConvolutionKernel kernel (juce::jmax (3, int (radius * 2.0f) | 1));
-    kernel.createGaussianBlur (radius);
-    kernel.applyToImage (result, source, result.getBounds());
-    return result;
-}
-
 /** Light that spills from a lit lamp onto the panel round it. */
 void paintBloom (juce::Image& image, juce::Point<float> c, float radius, juce::Colour colour, float strength)
 {

@@ -152,6 +152,15 @@ juce::Colour lit (juce::Colour c, float amount)
                           : c.interpolatedWith (juce::Colours::black.withAlpha (c.getFloatAlpha()), juce::jmin (1.0f, -amount));
 }
 
+juce::Image blurred (const juce::Image& source, float radius)
+{
+    juce::Image result = source.createCopy();
+    juce::ImageConvolutionKernel kernel (juce::jmax (3, int (radius * 2.0f) | 1));
+    kernel.createGaussianBlur (radius);
+    kernel.applyToImage (result, source, result.getBounds());
+    return result;
+}
+
 juce::Font openSans (float height, bool bold)
 {
     static auto load = [] (const char* fileName)

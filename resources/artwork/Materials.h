@@ -37,6 +37,9 @@ void softShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> 
 /** Spun (lathe-turned) metal: bright and dark sectors that stay with the light, plus fine rings. */
 juce::Colour spunMetal (juce::Colour base, float radius, float angle, float sheen, std::uint32_t seed, float ringGrain = 0.06f);
 
+/** A Gaussian blur of an image (a glow's halo), the kernel wide enough for the radius. */
+juce::Image blurred (const juce::Image& source, float radius);
+
 /** Linear interpolation between two colours including alpha. */
 inline juce::Colour mix (juce::Colour a, juce::Colour b, float t) { return a.interpolatedWith (b, juce::jlimit (0.0f, 1.0f, t)); }
 

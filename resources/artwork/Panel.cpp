@@ -6,7 +6,8 @@
 
 #include "Artwork.h"
 #include "Materials.h"
-#include "PanelLayout.h"
+#include "resources/layout/PanelLayout.h"
+#include "resources/layout/TopBarLayout.h"
 
 #include <cmath>
 
@@ -64,14 +65,16 @@ void paintCabinet (juce::Image& image)
                  });
 }
 
+constexpr float topBarHeight = (float) topBarLayout::height;
+
 void paintTopBar (juce::Image& image, juce::Graphics& g)
 {
     const float w = float (image.getWidth());
     juce::Path bar;
-    bar.addRectangle (0, 0, w, layout::topBarHeight * scale);
+    bar.addRectangle (0, 0, w, topBarHeight * scale);
     shadeInside (image, bar, [] (float x, float y)
                  {
-                     const float t = y / (layout::topBarHeight * scale);
+                     const float t = y / (topBarHeight * scale);
                      const float ribs = 0.012f * valueNoise (x / 600.0f, y / 1.5f, 21);
                      return lit (juce::Colour (0xff141211), 0.07f * (1.0f - t) * (1.0f - t) - 0.05f * t + ribs);
                  });
@@ -80,11 +83,11 @@ void paintTopBar (juce::Image& image, juce::Graphics& g)
     trim.addColour (0.35, juce::Colour (0xffd9dcdf));
     trim.addColour (0.7, juce::Colour (0xff7c8083));
     g.setGradientFill (trim);
-    g.fillRect (0.0f, layout::topBarHeight - 1.5f, 950.0f, 1.5f);
+    g.fillRect (0.0f, topBarHeight - 1.5f, 950.0f, 1.5f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
-    g.fillRect (0.0f, layout::topBarHeight, 950.0f, 1.0f);
+    g.fillRect (0.0f, topBarHeight, 950.0f, 1.0f);
     g.setColour (juce::Colours::black.withAlpha (0.25f));
-    g.fillRect (0.0f, layout::topBarHeight + 1.0f, 950.0f, 2.0f);
+    g.fillRect (0.0f, topBarHeight + 1.0f, 950.0f, 2.0f);
 }
 
 void paintPlate (juce::Image& image, juce::Graphics& g, const Plate& plate, std::uint32_t seed)
@@ -152,11 +155,12 @@ void paintPlateScrews (juce::Graphics& g, juce::Random& random)
 }
 
 /** Short engraved rules either side of a section title, leaving the title's own room free. */
-void paintTitleRules (juce::Graphics& g, const layout::Caption& title)
+void paintTitleRules (juce::Graphics& g, const panelLayout::Caption& title)
 {
-    const auto font = openSans (layout::captionFontHeight (title.style), true);
+    const auto font = openSans (panelLayout::sectionTitleStyle.fontHeight, true);
     const float textWidth = font.getStringWidthFloat (title.text);
-    const float centreX = title.x + title.w * 0.5f, y = title.y + title.h * 0.5f + 0.5f;
+    const auto box = title.designBounds().toFloat();
+    const float centreX = box.getX() + box.getWidth() * 0.5f, y = box.getY() + box.getHeight() * 0.5f + 0.5f;
     constexpr float gap = 12.0f, length = 46.0f;
     for (float side : { -1.0f, 1.0f })
     {
@@ -231,10 +235,10 @@ void paintRoller (juce::Graphics& g, juce::Point<float> c, float radius)
 
 void paintTransport (juce::Graphics& g)
 {
-    const juce::Point<float> leftCentre (layout::leftReel.centreX(), layout::leftReel.centreY());
-    const juce::Point<float> rightCentre (layout::rightReel.centreX(), layout::rightReel.centreY());
-    paintReelWell (g, leftCentre, layout::leftReel.w * 0.5f + 4.0f);
-    paintReelWell (g, rightCentre, layout::rightReel.w * 0.5f + 4.0f);
+    const auto leftCentre = panelLayout::leftReel.centre();
+    const auto rightCentre = panelLayout::rightReel.centre();
+    paintReelWell (g, leftCentre, (float) panelLayout::leftReel.width * 0.5f + 4.0f);
+    paintReelWell (g, rightCentre, (float) panelLayout::rightReel.width * 0.5f + 4.0f);
 
     // Head mount between the spools.
     const juce::Rectangle<float> mount (449, 232, 54, 52);
@@ -379,12 +383,13 @@ void paintBackground (juce::Image& image, int)
     paintMakersBadge (g);
     paintSpeakerGrille (g);
 
-    for (const auto& caption : layout::captions)
-        if (caption.style == layout::CaptionStyle::title)
+    for (const auto& caption : panelLayout::captions)
+        if (caption.list == panelLayout::CaptionList::section)
             paintTitleRules (g, caption);
-    for (const auto& knob : layout::bigKnobs)
-        paintKnobScale (g, { knob.centreX(), knob.centreY() }, 37.6f, 2.6f, 3.6f, 1.2f);
-    paintKnobScale (g, { layout::outputTrim.centreX(), layout::outputTrim.centreY() }, 20.8f, 1.8f, 2.6f, 1.0f);
+    for (const auto& knob : panelLayout::knobs)
+        if (knob.width == panelLayout::knobSize)
+            paintKnobScale (g, knob.centre(), 37.6f, 2.6f, 3.6f, 1.2f);
+    paintKnobScale (g, panelLayout::outputTrim.centre(), 20.8f, 1.8f, 2.6f, 1.0f);
 
 }
 } // namespace artwork

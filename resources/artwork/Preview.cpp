@@ -4,7 +4,8 @@
 #include "Preview.h"
 
 #include "Materials.h"
-#include "PanelLayout.h"
+#include "resources/layout/PanelLayout.h"
+#include "resources/layout/TopBarLayout.h"
 
 #include <map>
 
@@ -33,66 +34,59 @@ void drawFrame (juce::Graphics& g, const juce::Image& strip, int frames, int fra
                  juce::roundToInt (area.getHeight()), 0, frame * frameHeight, strip.getWidth(), frameHeight);
 }
 
-juce::Rectangle<float> bounds (const layout::Place& p) { return { p.x, p.y, p.w, p.h }; }
+juce::Rectangle<float> bounds (const panelLayout::Place& p) { return p.bounds().toFloat(); }
 
 void drawWindow (juce::Graphics& g, Images& image, int variant)
 {
+    using namespace panelLayout;
     g.drawImage (image ("background"), { 0, 0, 950, 669 });
 
-    auto shadow = [&] (juce::Rectangle<float> r) { g.drawImage (image ("shadowKnob"), r); };
-    auto knob = [&] (const char* strip, int frames, const layout::Place& p, int frame, bool withShadow)
-    {
-        if (withShadow)
-            shadow (bounds (p).expanded (1));
-        drawFrame (g, image (strip), frames, frame, bounds (p));
-    };
+    auto shadow = [&] (const Place& p) { g.drawImage (image ("shadowKnob"), shadowBounds (p.shadow, p.bounds()).toFloat()); };
 
-    drawFrame (g, image ("leftReel"), 129, variant * 37 % 128, bounds (layout::leftReel));
-    drawFrame (g, image ("rightReel"), 129, variant * 53 % 128, bounds (layout::rightReel));
+    drawFrame (g, image ("leftReel"), 129, variant * 37 % 128, bounds (leftReel));
+    drawFrame (g, image ("rightReel"), 129, variant * 53 % 128, bounds (rightReel));
     int frame = 10 + variant * 30;
-    for (const auto& p : layout::bigKnobs)
+    for (const auto& p : knobs)
     {
-        const bool light = juce::String (p.name).startsWith ("Wow") || juce::String (p.name).startsWith ("Drops")
-                           || juce::String (p.name).startsWith ("Clicks") || juce::String (p.name).startsWith ("Tilt")
-                           || juce::String (p.name).startsWith ("Echo");
-        knob (light ? "lightKnob" : "blackKnob", 129, p, frame % 129, true);
+        bool light = false; // the wire and echo knobs
+        for (const auto& l : { wowFlutter, drops, clicks, tiltEq, echoTime, echoFeedback, echoLevel })
+            light = light || (l.x == p.x && l.y == p.y);
+        shadow (p);
+        drawFrame (g, image (p.width < knobSize ? "nakedKnob" : light ? "lightKnob" : "blackKnob"), 129,
+                   p.width < knobSize ? 64 : frame % 129, bounds (p));
         frame += 23;
     }
-    shadow ({ layout::outputTrim.x - 2, layout::outputTrim.y, layout::outputTrim.w + 4, layout::outputTrim.h + 4 });
-    knob ("nakedKnob", 129, layout::outputTrim, 64, false);
-    drawFrame (g, image ("valve"), 20, variant == 0 ? 6 : 17, bounds (layout::meter));
+    drawFrame (g, image ("valve"), 20, variant == 0 ? 6 : 17, bounds (meter));
 
+    struct Switch
+    {
+        Place place;
+        const char *off, *on;
+    };
+    const Switch switches[] = { { mic, "switchLeft", "switchRight" },           { speaker, "switchLeft", "switchRight" },
+                                { noiseEnv, "switchLeft", "switchRight" },      { echoBypass, "switchUp2", "switchDown2" },
+                                { echoWetOnly, "switchUp2", "switchDown2" },    { softClip, "switchLeft", "switchRight" },
+                                { recStop, "switchDown", "switchUp" },          { routing, "toggleLeft", "toggleRight" },
+                                { mono, "toggleLeft", "toggleRight" } };
     bool on = variant == 1;
-    for (const auto& p : layout::leverSwitches)
+    for (const auto& s : switches)
     {
-        const auto name = juce::String (p.name);
-        shadow ({ p.x, p.y + 4, p.w, p.h });
-        juce::String off = "switchLeft", onImage = "switchRight";
-        if (name == "Echo Bypass" || name == "Echo Wet Only")
-            off = "switchUp2", onImage = "switchDown2";
-        if (name == "RecStop")
-            off = "switchDown", onImage = "switchUp";
-        g.drawImage (image (on ? onImage : off), bounds (p));
+        shadow (s.place);
+        g.drawImage (image (on ? s.on : s.off), bounds (s.place));
         on = ! on;
     }
-    for (const auto& p : layout::toggles)
-    {
-        shadow ({ p.x + 3, p.y + 6, p.w - 4, p.h - 6 });
-        g.drawImage (image (on ? "toggleRight" : "toggleLeft"), bounds (p));
-        on = ! on;
-    }
-    shadow ({ layout::runLamp.x, layout::runLamp.y + 4, layout::runLamp.w, layout::runLamp.h });
-    g.drawImage (image (variant == 0 ? "greenLedOn" : "greenLedOff"), bounds (layout::runLamp));
-    shadow ({ layout::funkLamp.x, layout::funkLamp.y + 2, layout::funkLamp.w, layout::funkLamp.h });
-    g.drawImage (image (variant == 1 ? "redLedOn" : "redLedOff"), bounds (layout::funkLamp));
-    g.drawImage (image (variant == 1 ? "syncOn" : "syncOff"), bounds (layout::echoSync));
-    g.drawImage (image (variant == 1 ? "envelopeEditOn" : "envelopeEditOff"), bounds (layout::envelopeButton));
+    shadow (runLamp);
+    g.drawImage (image (variant == 0 ? "greenLedOn" : "greenLedOff"), bounds (runLamp));
+    shadow (funkLamp);
+    g.drawImage (image (variant == 1 ? "redLedOn" : "redLedOff"), bounds (funkLamp));
+    g.drawImage (image (variant == 1 ? "syncOn" : "syncOff"), bounds (echoSync));
+    g.drawImage (image (variant == 1 ? "envelopeEditOn" : "envelopeEditOff"), bounds (envelopeButton));
     g.setOpacity (0.82f);
-    g.drawImage (image ("sticker"), bounds (layout::sticker));
+    g.drawImage (image ("sticker"), sticker.toFloat());
     g.setOpacity (1.0f);
 
     // The two connector lines the window draws itself.
-    for (auto r : { juce::Rectangle<float> (59, 630, 26, 18), juce::Rectangle<float> (349, 545, 23, 14) })
+    for (auto r : { envelopeLinkFor (envelopeButton.bounds()).toFloat(), echoLinkFor (echoSync.bounds()).toFloat() })
     {
         juce::Path link;
         link.startNewSubPath (r.getX() + 2, r.getY() + 2);
@@ -103,12 +97,12 @@ void drawWindow (juce::Graphics& g, Images& image, int variant)
         g.fillEllipse (r.getRight() - 5.5f, r.getBottom() - 5, 4, 4);
     }
 
-    for (const auto& c : layout::captions)
+    for (const auto& c : captions)
     {
-        const bool title = c.style == layout::CaptionStyle::title;
-        g.setFont (openSans (layout::captionFontHeight (c.style), title));
-        g.setColour (title ? juce::Colour (0xffc0c0c0) : (c.style == layout::CaptionStyle::state && variant == 1 && juce::String (c.text) == "ON") ? juce::Colour (0xfffebd7e) : juce::Colour (0xffd2d2d2));
-        g.drawFittedText (c.text, juce::Rectangle<float> (c.x, c.y, c.w, c.h).toNearestInt(), juce::Justification::centred, 1);
+        const bool title = c.list == CaptionList::section;
+        g.setFont (openSans (styleOf (c.list).fontHeight, title));
+        g.setColour (title ? juce::Colour (0xffc0c0c0) : (c.list == CaptionList::state && variant == 1 && juce::String (c.text) == "ON") ? juce::Colour (0xfffebd7e) : juce::Colour (0xffd2d2d2));
+        g.drawFittedText (c.text, c.designBounds(), juce::Justification::centred, 1);
     }
 
     // Top bar: product name, the two boxes and their buttons.
@@ -116,9 +110,9 @@ void drawWindow (juce::Graphics& g, Images& image, int variant)
     g.setColour (juce::Colour (0xffd2d2d2));
     g.drawText ("ONDREL", juce::Rectangle<float> (39, 1, 150, 46), juce::Justification::left);
     g.drawEllipse (8, 9, 29, 29, 3.0f);
-    for (const auto& box : { layout::presetTopBox, layout::utilityTopBox })
+    for (const auto& box : { topBarLayout::presetGroupBox, topBarLayout::utilityGroupBox })
     {
-        const auto r = bounds (box);
+        const auto r = box.toFloat();
         g.setColour (juce::Colour (0xff232323));
         g.fillRoundedRectangle (r.getX() + 1, r.getY() + 1, r.getWidth() - 2, r.getHeight() - 3, 3);
         g.setColour (juce::Colour (0xff333535).withAlpha (0.7f));

@@ -15,15 +15,6 @@ namespace
 constexpr int meterFrames = 20;
 const juce::Colour phosphor { 0xff5dff9a };
 
-juce::Image blurred (const juce::Image& source, float radius)
-{
-    juce::Image result = source.createCopy();
-    juce::ImageConvolutionKernel kernel (juce::jmax (3, int (radius * 2.0f) | 1));
-    kernel.createGaussianBlur (radius);
-    kernel.applyToImage (result, source, result.getBounds());
-    return result;
-}
-
 void paintBezel (juce::Graphics& g, juce::Rectangle<float> outer)
 {
     softShadow (g, [&] { juce::Path p; p.addRoundedRectangle (outer.reduced (3.0f), 20.0f); return p; }(), { 1.5f, 3.0f }, 3.0f, 0.9f);

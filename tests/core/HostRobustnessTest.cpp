@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
 
+#include "dsp/LoopLibrary.h"
 #include "support/ProcessorFixture.h"
 
 using testsupport::makeNoise;
 using testsupport::setParameter;
+using testsupport::toneLevelDb;
 
 namespace
 {
@@ -59,7 +62,7 @@ juce::AudioBuffer<float> run (OndrelProcessor& processor, int numSamples, const 
         const auto length = juce::jmin (blockSizes[next++ % blockSizes.size()], numSamples - start);
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, length);
         processor.processBlock (block, midi);
-        start += juce::jmax (length, 1);
+        start += length;
     }
     return audio;
 }
@@ -67,15 +70,41 @@ juce::AudioBuffer<float> run (OndrelProcessor& processor, int numSamples, const 
 
 TEST (HostRobustness, BlockSizes)
 {
-    const std::vector<std::vector<int>> patterns = { { 0, 1, 7 }, { 1 }, { 7 }, { 511 }, { 512 }, { 2000 }, { 13, 512, 0, 300, 1, 1024 } };
-    for (const auto& pattern : patterns)
+    // Every stage on and every random source seeded: however the host cuts the audio into
+    // blocks, the same sound comes out, with nothing added or lost at the block edges.
+    const auto render = [] (const std::vector<int>& pattern)
     {
         OndrelProcessor processor;
         makeBusy (processor);
+        processor.setRandomSeed (21);
+        EXPECT_TRUE (kestrin::LoopLibrary::getInstance()->waitUntilDecoded (20000));
         processor.prepareToPlay (48000.0, 512);
-        const auto output = run (processor, 6000, pattern);
-        EXPECT_TRUE (allFinite (output)) << "first block size " << pattern.front();
+        return run (processor, 6000, pattern);
+    };
+
+    const auto reference = render ({ 512 });
+    ASSERT_TRUE (allFinite (reference));
+    EXPECT_GT (testsupport::levelDb (reference, 3000, 3000), -50.0) << "the busy chain is heard";
+
+    const std::vector<std::vector<int>> patterns = { { 0, 1, 7 }, { 1 }, { 7 }, { 511 }, { 13, 512, 0, 300, 1, 256 } };
+    for (const auto& pattern : patterns)
+    {
+        const auto output = render (pattern);
+        float largestDifference = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                largestDifference = std::max (largestDifference, std::abs (output.getSample (channel, i) - reference.getSample (channel, i)));
+        EXPECT_LT (largestDifference, 1.0e-4f) << "first block size " << pattern.front();
     }
+
+    // Blocks longer than the prepared maximum are outside the host's contract: they need only
+    // keep the sound going.
+    OndrelProcessor processor;
+    makeBusy (processor);
+    processor.prepareToPlay (48000.0, 512);
+    const auto output = run (processor, 6000, { 2000 });
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_GT (testsupport::levelDb (output, 3000, 3000), -50.0);
 }
 
 TEST (HostRobustness, SampleRatesAndRepeatedPrepares)
@@ -91,17 +120,81 @@ TEST (HostRobustness, SampleRatesAndRepeatedPrepares)
     }
 }
 
-TEST (HostRobustness, OversamplingAtEveryFactorStaysFinite)
+TEST (HostRobustness, OversamplingAtEveryFactorSoundsTheSameLater)
 {
-    for (double rate : { 44100.0, 192000.0 })
+    // With no wander and no noise a quiet tone comes out of the wire path at every factor at the
+    // level of the plain path, later by the latency the host is told (to within the sample that
+    // rounding the filters' latency leaves).
+    constexpr double tone = 997.0, rate = 44100.0;
+    const auto render = [] (int factor, int& latency)
+    {
+        OndrelProcessor processor;
+        for (auto* parameter : { processor.params.wowFlutter, processor.params.drops, processor.params.clicks,
+                                 processor.params.hiss, processor.params.motor })
+            setParameter (parameter, 0.0f);
+        processor.setRandomSeed (21);
+        processor.setOversampling (factor);
+        processor.prepareToPlay (rate, 128);
+        auto audio = testsupport::makeSignal (2, 8192, [] (int, int i)
+        {
+            return 0.02f * (float) std::sin (juce::MathConstants<double>::twoPi * tone * i / rate);
+        });
+        juce::MidiBuffer midi;
+        for (int start = 0, block = 0; start < audio.getNumSamples(); ++block)
+        {
+            const auto length = juce::jmin (block % 2 == 0 ? 128 : 77, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, length);
+            processor.processBlock (part, midi);
+            start += length;
+        }
+        latency = processor.getLatencySamples();
+        return audio;
+    };
+
+    int plainLatency = 0;
+    const auto plain = render (1, plainLatency);
+    EXPECT_EQ (plainLatency, 0);
+    for (int factor : { 2, 4, 8, 16 })
+    {
+        SCOPED_TRACE (juce::String (factor) + "x");
+        int latency = 0;
+        const auto output = render (factor, latency);
+        ASSERT_TRUE (allFinite (output));
+        EXPECT_GT (latency, 0);
+
+        // The best match with the plain output, searched from no delay to half a period
+        // of the tone past the latency, so that only one alignment of the tone qualifies.
+        const auto periodSamples = rate / tone;
+        const auto correlation = [&] (int lag)
+        {
+            double sum = 0.0;
+            for (int i = 4096; i < output.getNumSamples(); ++i)
+                sum += (double) output.getSample (0, i) * plain.getSample (0, i - lag);
+            return sum;
+        };
+        int bestLag = 0;
+        for (int lag = 1; lag < latency + (int) (periodSamples / 2); ++lag)
+            if (correlation (lag) > correlation (bestLag))
+                bestLag = lag;
+        EXPECT_GE (bestLag, latency);
+        EXPECT_LE (bestLag, latency + 1);
+
+        const auto levelChange = toneLevelDb (output, 0, tone, rate, 4096, 4096) - toneLevelDb (plain, 0, tone, rate, 4096, 4096);
+        EXPECT_NEAR (levelChange, 0.0, 0.25);
+    }
+
+    // Every stage on, at every factor: the sound goes on.
+    for (double hostRate : { 44100.0, 192000.0 })
     {
         for (int factor : { 1, 2, 4, 8, 16 })
         {
             OndrelProcessor processor;
             makeBusy (processor);
             processor.setOversampling (factor);
-            processor.prepareToPlay (rate, 128);
-            EXPECT_TRUE (allFinite (run (processor, 4096, { 128, 1, 77 }))) << rate << " Hz at " << factor << "x";
+            processor.prepareToPlay (hostRate, 128);
+            const auto output = run (processor, 4096, { 128, 1, 77 });
+            EXPECT_TRUE (allFinite (output)) << hostRate << " Hz at " << factor << "x";
+            EXPECT_GT (testsupport::levelDb (output, 2048, 2048), -50.0) << hostRate << " Hz at " << factor << "x";
         }
     }
 }
@@ -186,37 +279,4 @@ TEST (HostRobustness, ParameterAndStateTrafficWhileProcessing)
     running = false;
     audio.join();
     EXPECT_TRUE (finite.load());
-}
-
-TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
-{
-    OndrelProcessor processor;
-    setParameter (processor.params.echoTime, 0.0f);
-    processor.prepareToPlay (48000.0, 64);
-    EXPECT_EQ (processor.echo.timeParameter, 0.001f);
-    EXPECT_FLOAT_EQ (processor.echo.loopTimeSeconds, 0.001f);
-
-    setParameter (processor.params.echoSync, 1.0f);
-    setParameter (processor.params.echoTime, 1.0f);
-    run (processor, 64, { 64 });
-    EXPECT_EQ (processor.echo.divisionIndex, 0);
-    EXPECT_FLOAT_EQ (processor.echo.loopTimeSeconds, 60.0f / 120.0f * 8.0f);
-}
-
-TEST (ParameterMapping, SwitchesAndKnobsReachTheirUnits)
-{
-    OndrelProcessor processor;
-    setParameter (processor.params.input, 1.0f);
-    setParameter (processor.params.tiltEq, 0.5f);
-    setParameter (processor.params.recStop, 1.0f);
-    setParameter (processor.params.echoFeedback, 1.0f);
-    processor.prepareToPlay (48000.0, 64);
-
-    EXPECT_FLOAT_EQ (processor.inputFilter.cutoffRamp.target, 14000.0f);
-    EXPECT_EQ (processor.tiltFilters[0].gainTarget, 0.0);
-    EXPECT_EQ (processor.tiltFilters[1].gainTarget, 0.0);
-    EXPECT_EQ (processor.clicks.threshold.target, 2.0f);
-    EXPECT_EQ (processor.drops.speed.target, 0.0f);
-    EXPECT_NEAR (processor.echo.feedback.target, 1.031f, 0.001f);
-    EXPECT_FLOAT_EQ (processor.stopFilter.cutoffRamp.target, 750.0f);
 }

@@ -40,10 +40,25 @@ TEST (OndrelParameters, TableOrderIdsDefaultsAndTexts)
 
 TEST (OndrelParameters, EveryChangeRaisesTheFlag)
 {
+    // Host automation sets a value directly, the editor through the host; either way the next
+    // block maps the change.
     OndrelProcessor processor;
-    processor.parametersChanged = false;
-    processor.params.mix->setValueNotifyingHost (0.3f);
-    EXPECT_TRUE (processor.parametersChanged.load());
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 28);
+
+    for (auto* parameter : parameters)
+    {
+        SCOPED_TRACE (parameter->getName (100));
+        const auto changed = parameter->getValue() < 0.5f ? 1.0f : 0.0f;
+
+        processor.parametersChanged = false;
+        parameter->setValue (changed);
+        EXPECT_TRUE (processor.parametersChanged.load()) << "automation";
+
+        processor.parametersChanged = false;
+        parameter->setValueNotifyingHost (1.0f - changed);
+        EXPECT_TRUE (processor.parametersChanged.load()) << "the editor";
+    }
 }
 
 TEST (OndrelProcessor, BusLayouts)

@@ -113,6 +113,48 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     productFile().deleteFile();
 }
 
+TEST (SettingsStore, ANumberSettingThatIsNoFiniteNumberGivesTheDefault)
+{
+    const struct
+    {
+        const char* text;
+        double expected;
+    } rows[] = {
+        { "1.5", 1.5 }, { " 1.5 ", 1.5 }, { "-0.25", -0.25 }, { "+2", 2.0 }, { ".5", 0.5 }, { "5.", 5.0 }, { "1e-3", 0.001 }, { "2E+1", 20.0 },
+        { "nan", 7.0 }, { "NaN", 7.0 }, { "-nan", 7.0 }, { "inf", 7.0 }, { "-Infinity", 7.0 }, { "1e999", 7.0 },
+        { "", 7.0 }, { "abc", 7.0 }, { "1.5x", 7.0 }, { "0x10", 7.0 }, { "e5", 7.0 }, { "1e", 7.0 }, { ".", 7.0 }, { "-", 7.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        writeProductSettings (juce::String ("Number=\"") + row.text + "\"");
+        SettingsStore store;
+        EXPECT_DOUBLE_EQ (store.getProductDouble ("Number", 7.0), row.expected) << "\"" << row.text << "\"";
+    }
+    productFile().deleteFile();
+}
+
+TEST (GuiSettings, ScaleBrightnessAndContrastThatAreNoNumbersTakeTheirDefaults)
+{
+    // NaN passes every clamp: the editor would open at 0 x 0.
+    writeProductSettings ("GuiScaling=\"nan\" Brightness=\"NaN\" Contrast=\"-inf\"");
+    {
+        OndrelProcessor processor;
+        EXPECT_EQ (processor.uiScale.load(), 1.0);
+        EXPECT_EQ (processor.brightness.load(), 0.0f);
+        EXPECT_EQ (processor.contrast.load(), 0.0f);
+    }
+
+    writeProductSettings ("GuiScaling=\"big\" Brightness=\"1e999\" Contrast=\"0.2\"");
+    {
+        OndrelProcessor processor;
+        EXPECT_EQ (processor.uiScale.load(), 1.0);
+        EXPECT_EQ (processor.brightness.load(), 0.0f);
+        EXPECT_EQ (processor.contrast.load(), 0.2f);
+    }
+    productFile().deleteFile();
+}
+
 #if JUCE_WINDOWS
 TEST (SettingsStore, OnWindowsSettingsAndPresetsLandInTheAllUsersDocumentsFolder)
 {

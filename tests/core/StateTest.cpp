@@ -63,6 +63,33 @@ TEST (HostState, RoundTripRestoresParametersFlagsFactorAndTexts)
     EXPECT_FALSE (target.isSuspended());
 }
 
+TEST (HostState, HostBypassTravelsInTheHostStateOnlyWhileOn)
+{
+    // The host's bypass is no product parameter: the 28 and the state element stay as they were,
+    // and a state saved while the host's bypass is off carries nothing of it.
+    OndrelProcessor source;
+    auto* hostBypass = source.getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    EXPECT_EQ (hostBypass->getName (50), "Host Bypass");
+    EXPECT_EQ (source.getParameters().size(), 28);
+    EXPECT_FALSE (source.getParameters().contains (hostBypass));
+    EXPECT_FALSE (juce::AudioProcessor::getXmlFromBinary (stateOf (source).getData(), (int) stateOf (source).getSize())
+                      ->hasAttribute ("HostBypass"));
+
+    hostBypass->setValueNotifyingHost (1.0f);
+    const auto bypassedState = stateOf (source);
+    EXPECT_FALSE (source.createStateXml().hasAttribute ("HostBypass")) << "presets and the clipboard leave it out";
+
+    OndrelProcessor target;
+    setState (target, bypassedState);
+    EXPECT_EQ (target.getBypassParameter()->getValue(), 1.0f);
+    EXPECT_EQ (target.params.bypass->getValue(), source.params.bypass->getValue());
+
+    hostBypass->setValueNotifyingHost (0.0f);
+    setState (target, stateOf (source));
+    EXPECT_EQ (target.getBypassParameter()->getValue(), 0.0f);
+}
+
 TEST (HostState, ElementCases)
 {
     struct Case

@@ -62,8 +62,9 @@ struct FixedTempo : juce::AudioPlayHead
 
 enum class BypassKind
 {
-    parameter, // the product's "Bypass" switch
-    host       // the host's own bypass, which calls processBlockBypassed
+    parameter,     // the product's "Bypass" switch
+    host,          // the host's own bypass, which calls processBlockBypassed
+    hostParameter  // the host's bypass parameter, with processBlock going on (VST3, CLAP)
 };
 
 class SameTimingAtEveryRate : public testing::TestWithParam<Row>
@@ -321,9 +322,9 @@ TEST_P (SameTimingAtEveryRate, BypassKeepsTheReportedLatencyWithoutAStep)
     // A low sine moves little from one sample to the next; a bypass that dropped the latency
     // would jump by the sine's change over the whole latency. An impulse rides on the sine
     // while the bypass is settled.
-    for (const auto kind : { BypassKind::parameter, BypassKind::host })
+    for (const auto kind : { BypassKind::parameter, BypassKind::host, BypassKind::hostParameter })
     {
-        SCOPED_TRACE (kind == BypassKind::host ? "host bypass" : "Bypass switch");
+        SCOPED_TRACE (kind == BypassKind::host ? "host bypass" : kind == BypassKind::hostParameter ? "host bypass parameter" : "Bypass switch");
         auto processor = makeProcessor();
         const auto& oversampler = *processor->oversamplers[(size_t) processor->oversamplerIndex];
         const auto expectedLatency = GetParam().factor == 1 ? 0 : juce::roundToInt (oversampler.getLatencyInSamples());
@@ -344,6 +345,8 @@ TEST_P (SameTimingAtEveryRate, BypassKeepsTheReportedLatencyWithoutAStep)
                  // "Bypass" off means the effect is bypassed.
                  if (kind == BypassKind::parameter && (start == bypassFrom || start == bypassUntil))
                      setParameter (processor->params.bypass, start == bypassFrom ? 0.0f : 1.0f);
+                 if (kind == BypassKind::hostParameter && (start == bypassFrom || start == bypassUntil))
+                     processor->getBypassParameter()->setValueNotifyingHost (start == bypassFrom ? 1.0f : 0.0f);
              });
 
         // While settled the output is the input, exactly as late as the host is told.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dsp/CarbonMicDrive.h"
+#include "support/SwitchSmoother.h"
 
 namespace
 {
@@ -15,15 +16,9 @@ kestrin::CarbonMicDrive makeDrive (float drive)
     return effect;
 }
 
-struct MicSwitch
+struct MicSwitch : testsupport::SwitchSmoother
 {
-    explicit MicSwitch (bool on)
-    {
-        parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.resetSmoothers (44100.0);
-    }
-
-    kestrin::KestrinParameterBool parameter { juce::ParameterID { "Mic", 1 }, false, nullptr, { "off", "on" } };
+    explicit MicSwitch (bool on) : SwitchSmoother (on, 44100.0) {}
 };
 } // namespace
 
@@ -60,7 +55,7 @@ TEST (CarbonMicDrive, SwitchedOffAndSettledLeavesTheBlockAndTheEffectAlone)
     MicSwitch mic (false);
 
     std::vector<float> left (512, 0.5f), right (512, -0.3f);
-    effect.processBlockWithMix (left.data(), right.data(), 512, mic.parameter);
+    effect.processBlockWithMix (left.data(), right.data(), 512, mic.value);
 
     for (size_t i = 0; i < left.size(); ++i)
     {
@@ -74,13 +69,12 @@ TEST (CarbonMicDrive, SwitchingOnFadesFromDryToDriven)
 {
     auto effect = makeDrive (0.228f);
     MicSwitch mic (false);
-    mic.parameter.setValue (1.0f);
-    mic.parameter.updateSmoothers();
+    mic.flip (true);
 
     // 441 samples of fade, then the plain driven signal.
     std::vector<float> left (1024, 0.5f), right (1024, 0.5f);
-    effect.processBlockWithMix (left.data(), right.data(), 512, mic.parameter);
-    effect.processBlockWithMix (left.data() + 512, right.data() + 512, 512, mic.parameter);
+    effect.processBlockWithMix (left.data(), right.data(), 512, mic.value);
+    effect.processBlockWithMix (left.data() + 512, right.data() + 512, 512, mic.value);
 
     EXPECT_NEAR (left[0], 0.5f, 0.01f);
     for (size_t i = 1; i < 441; ++i)

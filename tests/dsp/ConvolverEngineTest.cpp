@@ -7,8 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "core/KestrinParameters.h"
 #include "dsp/ConvolverEngine.h"
+#include "support/SwitchSmoother.h"
 
 namespace
 {
@@ -69,15 +69,9 @@ void load (kestrin::ConvolverEngine& engine, const ResponseFile& file, double ra
     engine.loadImpulseResponse (file.bytes.getData(), file.bytes.getSize(), rate, block, level);
 }
 
-struct Switch
+struct Switch : testsupport::SwitchSmoother
 {
-    explicit Switch (bool on)
-    {
-        parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.resetSmoothers (48000.0);
-    }
-
-    kestrin::KestrinParameterBool parameter { juce::ParameterID { "Mic", 1 }, false, {}, { "off", "on" } };
+    explicit Switch (bool on) : SwitchSmoother (on, 48000.0) {}
 };
 
 juce::AudioBuffer<float> noiseBuffer (int samples, unsigned seed, bool sameInBothChannels = false)
@@ -150,17 +144,16 @@ TEST (ConvolverEngine, PassesThroughUntilAUsableResponseIsLoaded)
             engine.loadImpulseResponse (c.data, c.size, c.rate, 512.0, 0.57f);
 
         Switch mic (false);
-        mic.parameter.setValue (1.0f);
-        mic.parameter.updateSmoothers();
+        mic.flip (true);
         const auto input = noiseBuffer (512, 1);
         auto buffer = input;
-        engine.process (buffer, 512, mic.parameter);
+        engine.process (buffer, 512, mic.value);
 
         EXPECT_FALSE (engine.isResponseReady() && engine.getLeftConvolver()->isInitialised()) << c.name;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 512; ++i)
                 ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i)) << c.name;
-        EXPECT_EQ (mic.parameter.smoothedValue.countdown, 480) << c.name << ": the switch's ramp must not move";
+        EXPECT_EQ (mic.value.countdown, 480) << c.name << ": the switch's ramp must not move";
     }
 }
 
@@ -263,7 +256,7 @@ TEST (ConvolverEngine, BlockSizeSetsPartitionsAndWetBufferAndEveryBlockIsConvolv
         const auto input = noiseBuffer (samples, 3);
         auto buffer = input;
         Switch speaker (true);
-        engine.process (buffer, samples, speaker.parameter);
+        engine.process (buffer, samples, speaker.value);
 
         const auto& ir = engine.getRenderedResponse();
         for (int channel = 0; channel < 2; ++channel)
@@ -289,18 +282,17 @@ TEST (ConvolverEngine, SwitchBlendsFromDryToConvolvedOverItsRamp)
     for (int start = 0; start < 1024; start += 64)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 64);
-        engine.process (block, 64, mic.parameter);
+        engine.process (block, 64, mic.value);
     }
     for (int i = 0; i < 1024; ++i)
         ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
 
     // On: a 480-sample ramp towards the convolution, the same weight on both channels.
-    mic.parameter.setValue (1.0f);
-    mic.parameter.updateSmoothers();
+    mic.flip (true);
     for (int start = 1024; start < 2048; start += 64)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 64);
-        engine.process (block, 64, mic.parameter);
+        engine.process (block, 64, mic.value);
     }
 
     const auto wet = directConvolution (input.getReadPointer (0), 2048, ir.getReadPointer (0), ir.getNumSamples());
@@ -330,7 +322,7 @@ TEST (ConvolverEngine, StereoFileNormalisesBothChannelsTogetherAndConvolvesEachW
     const auto input = noiseBuffer (1000, 4, true);
     auto buffer = input;
     Switch speaker (true);
-    engine.process (buffer, 1000, speaker.parameter);
+    engine.process (buffer, 1000, speaker.value);
 
     for (int channel = 0; channel < 2; ++channel)
     {

@@ -3,12 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <thread>
 #include <vector>
 
+#include "dsp/LoopLibrary.h"
 #include "dsp/Playback.h"
-#include "support/SystemCalls.h"
 #include "support/TinyAudioFiles.h"
 
 using kestrin::Playback;
@@ -18,10 +17,13 @@ namespace
 /** A sawtooth that never repeats a value within the file, so a misplaced read shows. */
 float saw (int, int frame) { return (float) (frame % 1000) / 1000.0f - 0.5f; }
 
-bool waitForDecoding (const Playback& player)
+/** Polls until `done` holds. The bound is far beyond any real wait, even on a loaded machine
+    under Wine: it is there so that a fault fails the test instead of hanging it. */
+template <typename Condition>
+bool waitUntil (Condition done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! player.isDecodeFinished())
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (! done())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -30,13 +32,17 @@ bool waitForDecoding (const Playback& player)
     return true;
 }
 
+bool waitForDecoding (const Playback& player)
+{
+    return waitUntil ([&] { return player.isDecodeFinished(); });
+}
+
 /** Waits until the file is decoded; the next sample step then starts the loop from frame 0. */
 void decodeNow (Playback& player)
 {
     ASSERT_TRUE (waitForDecoding (player));
 }
 
-std::set<unsigned long> threadIds() { return testsupport::threadIdsOfThisProcess(); }
 
 /** What the player should produce: linear interpolation of `frames` at a position that
     advances by `ratio` and wraps at the end. */
@@ -116,7 +122,6 @@ TEST (Playback, PlaysFromFrameZeroAtTheFirstStepAfterDecoding)
 TEST (Playback, PlayersOfTheSameBytesShareOneDecodedCopyAndNoThread)
 {
     const auto flac = testsupport::tinyFlac (44100.0, 1, 2000, saw);
-    const auto threadsBefore = threadIds();
 
     std::vector<std::unique_ptr<Playback>> players;
     for (int i = 0; i < 8; ++i)
@@ -132,11 +137,11 @@ TEST (Playback, PlayersOfTheSameBytesShareOneDecodedCopyAndNoThread)
     }
     ASSERT_NE (players.front()->getDecodedLoop(), nullptr);
 
-    // The decoder ends once there is nothing left to decode: no player keeps a thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (threadIds() != threadsBefore && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    EXPECT_EQ (threadIds(), threadsBefore);
+    // The decoder ends once there is nothing left to decode: no player keeps a thread. Asked of
+    // the library rather than counted among the process's threads, which a runtime (Wine's,
+    // for one) starts and ends at any time.
+    const auto library = kestrin::LoopLibrary::getInstance();
+    EXPECT_TRUE (waitUntil ([&] { return ! library->isDecoderRunning(); }));
 
     // Another file after the decoder has ended is decoded too.
     const auto other = testsupport::tinyFlac (44100.0, 1, 500, saw);
@@ -305,10 +310,13 @@ TEST (Playback, LettingGoOfTheLastPlayerStopsADecodeUnderWay)
     const auto flac = testsupport::tinyFlac (44100.0, 1, 44100 * 30, saw);
     auto player = std::make_unique<Playback>();
     player->loadFromMemory (flac.getData(), flac.getSize(), Playback::flacFile);
+    const auto loop = kestrin::LoopLibrary::getInstance()->request (flac.getData(), flac.getSize(), Playback::flacFile);
 
-    const auto start = std::chrono::steady_clock::now();
+    // The player held the library's last share: the decode is given up between two chunks
+    // rather than finished, so nobody waits for the rest of the file.
     player.reset();
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (500));
+    EXPECT_FALSE (loop->isFinished());
+    EXPECT_EQ (loop->decoded(), nullptr);
 }
 
 TEST (Playback, SamplesInRunsAreTheSampleBySampleSequence)

@@ -9,6 +9,7 @@
 
 #include "dsp/LoopLibrary.h"
 #include "dsp/WireEcho.h"
+#include "support/SwitchSmoother.h"
 
 namespace
 {
@@ -73,15 +74,9 @@ int loudestIn (const std::vector<float>& signal, int from, int to)
                                                                   [] (float a, float b) { return std::abs (a) < std::abs (b); }));
 }
 
-struct EchoSwitch
+struct EchoSwitch : testsupport::SwitchSmoother
 {
-    explicit EchoSwitch (bool on)
-    {
-        parameter.setValue (on ? 1.0f : 0.0f);
-        parameter.resetSmoothers (sampleRate);
-    }
-
-    kestrin::KestrinParameterBool parameter { juce::ParameterID { "EchoBypass", 1 }, true, nullptr, { "off", "on" } };
+    explicit EchoSwitch (bool on) : SwitchSmoother (on, sampleRate) {}
 };
 } // namespace
 
@@ -218,7 +213,7 @@ TEST (WireEcho, SettledOffIsBitExactAndWaits)
     }
     const auto inputLeft = left, inputRight = right;
 
-    echo->processBlock (left.data(), right.data(), (int) left.size(), echoSwitch.parameter);
+    echo->processBlock (left.data(), right.data(), (int) left.size(), echoSwitch.value);
 
     EXPECT_EQ (left, inputLeft);
     EXPECT_EQ (right, inputRight);
@@ -284,29 +279,52 @@ TEST (WireEcho, ReadPositionStaysInsideTheRingAsTheDelayGlidesToZero)
     }
 }
 
-TEST (WireEcho, SurvivesRateChangesAndOddBlockSizes)
+TEST (WireEcho, RepeatsKeepTheirTimeInSecondsAcrossRateChangesAndOddBlocks)
 {
-    auto echo = makeEcho ({ 0.3f, 0.9f, true });
+    // A new rate empties the memory and counts the loop time in the new rate's samples, whatever
+    // the blocks. Each trip through the dirty wire comes back up to half a millisecond later,
+    // spread by the feedback's low-pass, and with less energy.
+    auto echo = makeEcho ({ 0.3f, 0.5f, true });
     EchoSwitch echoSwitch (true);
-    std::vector<float> left (100000), right (100000);
-    juce::Random random (1);
+    constexpr int blockSizes[] = { 1, 7, 4093 };
+    constexpr int impulseAt = 100;
 
     for (const auto rate : { 8000.0, 705600.0, 44100.0 })
     {
+        SCOPED_TRACE (rate);
         echo->prepare (rate);
-        for (const auto blockSize : { 1, 7, 100000 })
+        const auto loop = (int) std::lround (0.3 * rate);
+        std::vector<float> left ((size_t) (impulseAt + 2 * loop + loop / 2)), right (left.size());
+        left[impulseAt] = 1.0f;
+        for (int start = 0, block = 0; start < (int) left.size(); ++block)
         {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                left[(size_t) i] = random.nextFloat() - 0.5f;
-                right[(size_t) i] = random.nextFloat() - 0.5f;
-            }
-            echo->processBlock (left.data(), right.data(), blockSize, echoSwitch.parameter);
-
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_TRUE (std::isfinite (left[(size_t) i]) && std::abs (left[(size_t) i]) <= 10.0f)
-                    << "rate " << rate << ", block " << blockSize << " at " << i;
+            const auto length = std::min (blockSizes[block % 3], (int) left.size() - start);
+            echo->processBlock (left.data() + start, right.data() + start, length, echoSwitch.value);
+            start += length;
         }
+
+        const auto energy = [&] (int from, int to)
+        {
+            double sum = 0.0;
+            for (auto i = (size_t) from; i < (size_t) to; ++i)
+                sum += juce::square ((double) left[i]);
+            return sum;
+        };
+        EXPECT_EQ (left[impulseAt], 1.0f) << "the dry impulse";
+        EXPECT_EQ (energy (0, impulseAt) + energy (impulseAt + 1, impulseAt + loop - 1), 0.0) << "nothing of the last rate comes back";
+
+        const auto first = loudestIn (left, impulseAt + loop - 1, impulseAt + loop + 2);
+        EXPECT_NEAR (first, impulseAt + loop, 1);
+        EXPECT_GT (left[(size_t) first], 0.8f);
+
+        const auto latest = impulseAt + 2 * loop + (int) std::ceil (0.0005 * rate);
+        const auto second = loudestIn (left, impulseAt + 2 * loop - 1, latest + 1);
+        EXPECT_GE (second, impulseAt + 2 * loop);
+        EXPECT_LE (second, latest);
+        const auto firstEnergy = energy (impulseAt + loop - 1, impulseAt + loop + 2);
+        const auto secondEnergy = energy (impulseAt + 2 * loop - 1, (int) left.size());
+        EXPECT_LT (secondEnergy, 0.8 * firstEnergy);
+        EXPECT_GT (secondEnergy, 0.0005 * firstEnergy);
     }
 }
 
@@ -421,7 +439,7 @@ TEST (WireEcho, BlocksSoundExactlyAsFrameByFrame)
                     end = frame;
 
             changeSettings (*echoes[1], start);
-            echoes[1]->processBlock (left.data() + start, right.data() + start, end - start, echoSwitch.parameter);
+            echoes[1]->processBlock (left.data() + start, right.data() + start, end - start, echoSwitch.value);
             start = end;
         }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "support/HostileInput.h"
 #include "support/SystemCalls.h"
 
 namespace
@@ -153,20 +154,23 @@ TEST_F (RenderToolTest, ListShowsTheParametersInOrderWithTheirDefaultTexts)
 
     const auto parameters = listParameters();
 
-    // The 28 of the product, then the bypass parameter that JUCE's VST3 wrapper adds.
+    // The 28 of the product, then the host's own bypass, under a name of its own.
     ASSERT_EQ ((int) parameters.size(), productParameters + 1);
-    juce::StringArray ids;
+    EXPECT_EQ (parameters.back().name, "Host Bypass");
+    juce::StringArray ids, names;
     for (int i = 0; i < (int) parameters.size(); ++i)
     {
         EXPECT_EQ (parameters[(size_t) i].index, i);
         EXPECT_TRUE (parameters[(size_t) i].value >= 0.0f && parameters[(size_t) i].value <= 1.0f) << i;
         ids.addIfNotAlreadyThere (parameters[(size_t) i].id);
+        names.addIfNotAlreadyThere (parameters[(size_t) i].name);
         if (i < productParameters)
         {
             EXPECT_EQ (parameters[(size_t) i].name, expectedNames[i]) << "at index " << i;
         }
     }
     EXPECT_EQ (ids.size(), (int) parameters.size()) << "parameter IDs must be distinct";
+    EXPECT_EQ (names.size(), (int) parameters.size()) << "a host lists no two parameters under one name";
 
     const struct
     {
@@ -339,6 +343,29 @@ TEST_F (RenderToolTest, StateSavedByOneRunRestoresTheParametersInAnother)
     ASSERT_EQ (restoredAgain.size(), restored.size());
     for (size_t i = 0; i < restored.size(); ++i)
         EXPECT_EQ (restoredAgain[i].text, restored[i].text) << restored[i].name;
+}
+
+TEST_F (RenderToolTest, HostileStateFilesAreRefusedWithOneLine)
+{
+    const auto secretFile = folder.getChildFile ("secret.txt");
+    secretFile.replaceWithText ("0.123");
+    const auto hostileFile = folder.getChildFile ("hostile.state");
+
+    for (const auto& hostile : testsupport::hostileTexts ("Ondrel_SETTINGS", "Mix", "0.123", secretFile, folder.getChildFile ("secret.fifo")))
+    {
+        // As a preset's text, and as a blob that the processor could have written.
+        for (const bool asBlob : { false, true })
+        {
+            SCOPED_TRACE (hostile.name + (asBlob ? " (blob)" : " (text)"));
+            const auto bytes = asBlob ? testsupport::binaryStateOf (hostile.text)
+                                      : juce::MemoryBlock (hostile.text.toRawUTF8(), hostile.text.getNumBytesAsUTF8());
+            ASSERT_TRUE (hostileFile.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            const auto result = runTool ({ "--list", "--state", hostileFile.getFullPathName() });
+            EXPECT_EQ (result.exitStatus, 2);
+            EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        }
+    }
 }
 
 TEST_F (RenderToolTest, PresetFileSetsTheParametersItNames)

@@ -19,13 +19,13 @@ juce::MouseEvent pressAt (juce::Component& target, juce::Point<int> position)
 /** Lets the window's fade in run to its end. */
 void finishFadeIn (const AboutWindow& about)
 {
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }, 2000));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return about.getAlpha() == 1.0f; }));
 }
 
 /** Lets the bubble's fade in run to its end. */
 void finishFadeIn (const kestrin::KestrinBubble& bubble)
 {
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! bubble.animator.isAnimating(); }, 2000));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! bubble.animator.isAnimating(); }));
     EXPECT_NEAR (bubble.getAlpha(), 0.99f, 0.01f);
 }
 

@@ -280,3 +280,120 @@ TEST (PresetBox, MenuChoicesLoadAndTheFolderItemOnlyOpensTheFolder)
     box.reset();
     finishMenu (1);
 }
+
+namespace
+{
+/** The submenus of a menu, at every depth, and how deep they nest. */
+struct MenuShape
+{
+    int submenus = 0;
+    int depth = 0;
+};
+
+MenuShape shapeOf (const juce::PopupMenu& menu)
+{
+    MenuShape shape;
+    for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+    {
+        if (const auto* subMenu = item.getItem().subMenu.get())
+        {
+            const auto inner = shapeOf (*subMenu);
+            shape.submenus += 1 + inner.submenus;
+            shape.depth = juce::jmax (shape.depth, 1 + inner.depth);
+        }
+    }
+    return shape;
+}
+
+/** A folder link whose target is written as given, relative ones included. */
+bool makeRawFolderLink (const juce::String& target, const juce::File& link)
+{
+    return juce::File::createSymbolicLink (link, target, false) && link.isDirectory();
+}
+} // namespace
+
+TEST (PresetBox, EveryRealFolderIsListedOnceHoweverManyLinksReachIt)
+{
+    if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+
+    const auto root = testsupport::emptyPresetsFolder();
+    addFile (root, "Factory/X.tvp");
+    addFile (root, "A.tvp");
+    const auto external = testsupport::emptyOutsideFolder ("External");
+    addFile (external, "Z.tvp");
+
+    // Seven links reach the presets folder again, each by a path of its own (through a link
+    // outside, relative, or with "." and ".." in it): followed naively they nest 7! times.
+    const auto aliases = testsupport::emptyOutsideFolder ("Aliases");
+    for (int i = 1; i <= 4; ++i)
+    {
+        const auto alias = aliases.getChildFile ("Alias" + juce::String (i));
+        ASSERT_TRUE (testsupport::makeFolderLink (root, alias));
+        ASSERT_TRUE (testsupport::makeFolderLink (alias, root.getChildFile ("Again" + juce::String (i))));
+    }
+    ASSERT_TRUE (makeRawFolderLink ("..", root.getChildFile ("Factory/Up")));
+    ASSERT_TRUE (makeRawFolderLink ("../Factory/./..", root.getChildFile ("Factory/Round")));
+    ASSERT_TRUE (makeRawFolderLink (root.getFullPathName() + "/./Factory/..", root.getChildFile ("Dotted")));
+
+    // Two links to one outside folder, and one to a folder listed already.
+    ASSERT_TRUE (testsupport::makeFolderLink (external, root.getChildFile ("Ext1")));
+    ASSERT_TRUE (testsupport::makeFolderLink (external, root.getChildFile ("Factory/Ext2")));
+    ASSERT_TRUE (makeRawFolderLink ("../Factory", root.getChildFile ("Factory/Self")));
+
+    ComboboxSubmenu box;
+    box.refresh (false);
+    EXPECT_EQ (describe (box.getMenu()), "External{Z=1} Factory{X=2} A=3 " + folderItem);
+    EXPECT_EQ (shapeOf (box.getMenu()).submenus, 2);
+    EXPECT_EQ (box.getEntryCount(), 4);
+}
+
+TEST (PresetBox, ALinkToALargeFolderTreeGivesABoundedMenu)
+{
+    if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+
+    const auto root = testsupport::emptyPresetsFolder();
+    addFile (root, "A.tvp");
+
+    // Wider and deeper than the box lists: 9 + 81 + 729 folders, and a chain 3 levels deeper
+    // than the depth bound, each with a preset.
+    const auto big = testsupport::emptyOutsideFolder ("Big");
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            for (int k = 0; k < 9; ++k)
+                big.getChildFile ("W" + juce::String (i) + "/W" + juce::String (j) + "/W" + juce::String (k)).createDirectory();
+    juce::String chain ("Deep");
+    for (int level = 1; level <= ComboboxSubmenu::maxFolderDepth + 3; ++level, chain << "/Deep")
+        addFile (root, chain + "/P" + juce::String (level) + ".tvp");
+    ASSERT_TRUE (testsupport::makeFolderLink (big, root.getChildFile ("Linked")));
+
+    ComboboxSubmenu box;
+    box.refresh (false);
+    const auto shape = shapeOf (box.getMenu());
+    EXPECT_EQ (shape.submenus, ComboboxSubmenu::maxFolders);
+    EXPECT_EQ (shape.depth, ComboboxSubmenu::maxFolderDepth);
+
+    // The chain is listed down to the depth bound (its deepest listed preset comes first),
+    // and the root's own preset is still there.
+    juce::StringArray deepest;
+    for (int level = 0; level < ComboboxSubmenu::maxFolderDepth; ++level)
+        deepest.add ("Deep");
+    deepest.add ("P" + juce::String (ComboboxSubmenu::maxFolderDepth) + ".tvp");
+    EXPECT_EQ (box.getEntryPaths()[0], path (root.getChildFile (deepest.joinIntoString ("/"))));
+    EXPECT_TRUE (box.getEntryPaths().contains (path (root.getChildFile ("A.tvp"))));
+}
+
+TEST (PresetBox, AFolderWithMoreEntriesThanTheBoundIsReadOnlyUpToIt)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    const auto crowded = root.getChildFile ("Crowded");
+    crowded.createDirectory();
+    for (int i = 0; i < ComboboxSubmenu::maxFolderEntries + 500; ++i)
+        crowded.getChildFile ("P" + juce::String (i) + ".tvp").create();
+
+    ComboboxSubmenu box;
+    box.refresh (false);
+    EXPECT_GT (box.getEntryCount() - 1, 0);
+    EXPECT_LE (box.getEntryCount() - 1, ComboboxSubmenu::maxFolderEntries);
+}

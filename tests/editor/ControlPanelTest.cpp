@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/KestrinKnobBubbles.h"
+#include "resources/layout/PanelLayout.h"
 #include "support/ControlDriving.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
@@ -22,44 +23,48 @@ struct Placed
     Rect bounds;
 };
 
+/** Every control where the shared layout table puts it; the sizes come from the images, so
+    this also holds the images to the table's sizes. */
 std::vector<Placed> expectedControls (OndrelPluginWindow& w)
 {
+    namespace layout = panelLayout;
+    auto& p = w.controlPanel;
     return {
-        { "reelLeft", &w.reelLeft, { 255, 108, 170, 170 } },
-        { "reelRight", &w.reelRight, { 527, 110, 162, 162 } },
-        { "Hiss", &w.hissKnob, { 28, 445, 81, 81 } },
-        { "Motor", &w.motorKnob, { 130, 445, 81, 81 } },
-        { "Wow Flutter", &w.wowFlutterKnob, { 260, 392, 81, 81 } },
-        { "Drops", &w.dropsKnob, { 377, 392, 81, 81 } },
-        { "Clicks", &w.clicksKnob, { 494, 392, 81, 81 } },
-        { "TiltEQ", &w.tiltEqKnob, { 611, 392, 81, 81 } },
-        { "meter", &w.meterKnob, { 366, 324, 218, 59 } },
-        { "Echo Time", &w.echoTimeKnob, { 328, 558, 81, 81 } },
-        { "Echo Feedback", &w.echoFeedbackKnob, { 436, 533, 81, 81 } },
-        { "Echo Level", &w.echoLevelKnob, { 544, 558, 81, 81 } },
-        { "Input", &w.inputKnob, { 732, 105, 81, 81 } },
-        { "Output", &w.outputKnob, { 834, 105, 81, 81 } },
-        { "Mix", &w.mixKnob, { 732, 220, 81, 81 } },
-        { "Output Trim", &w.outputTrimKnob, { 803, 414, 38, 38 } },
-        { "RecStop Speed", &w.recStopSpeedKnob, { 834, 556, 81, 81 } },
-        { "Mic", &w.micSwitch, { 48, 120, 67, 67 } },
-        { "Speaker", &w.speakerSwitch, { 150, 120, 67, 67 } },
-        { "Noise Env", &w.noiseEnvSwitch, { 86, 567, 67, 67 } },
-        { "envelope button", &w.envelopeButton, { 46, 602, 32, 32 } },
-        { "run lamp", &w.runLamp, { 314, 316, 42, 42 } },
-        { "funk lamp", &w.funkLamp, { 593, 316, 45, 45 } },
-        { "Echo Bypass", &w.echoBypassSwitch, { 252, 560, 67, 67 } },
-        { "Echo Sync", &w.echoSyncSwitch, { 326, 522, 37, 25 } },
-        { "Echo Wet Only", &w.echoWetOnlySwitch, { 630, 560, 67, 67 } },
-        { "Soft Clip", &w.softClipSwitch, { 840, 226, 67, 67 } },
-        { "Routing", &w.routingSwitch, { 750, 346, 45, 45 } },
-        { "Mono", &w.monoSwitch, { 850, 346, 45, 45 } },
-        { "RecStop", &w.recStopSwitch, { 742, 561, 67, 67 } },
-        { "Bypass", &w.bypassButton, { 915, 14, 20, 20 } },
-        { "sticker", &w.sticker, { 50, 360, 145, 41 } },
-        { "envelope link", &w.envelopeLink, { 59, 630, 26, 18 } },
-        { "echo link", &w.echoLink, { 349, 545, 23, 14 } },
-        { "envelope popup", &w.envelopePopup, { 50, 556, 134, 100 } },
+        { "reelLeft", &p.reelLeft, layout::leftReel.bounds() },
+        { "reelRight", &p.reelRight, layout::rightReel.bounds() },
+        { "Hiss", &p.hissKnob, layout::hiss.bounds() },
+        { "Motor", &p.motorKnob, layout::motor.bounds() },
+        { "Wow Flutter", &p.wowFlutterKnob, layout::wowFlutter.bounds() },
+        { "Drops", &p.dropsKnob, layout::drops.bounds() },
+        { "Clicks", &p.clicksKnob, layout::clicks.bounds() },
+        { "TiltEQ", &p.tiltEqKnob, layout::tiltEq.bounds() },
+        { "meter", &p.meterKnob, layout::meter.bounds() },
+        { "Echo Time", &p.echoTimeKnob, layout::echoTime.bounds() },
+        { "Echo Feedback", &p.echoFeedbackKnob, layout::echoFeedback.bounds() },
+        { "Echo Level", &p.echoLevelKnob, layout::echoLevel.bounds() },
+        { "Input", &p.inputKnob, layout::input.bounds() },
+        { "Output", &p.outputKnob, layout::output.bounds() },
+        { "Mix", &p.mixKnob, layout::mix.bounds() },
+        { "Output Trim", &p.outputTrimKnob, layout::outputTrim.bounds() },
+        { "RecStop Speed", &p.recStopSpeedKnob, layout::recStopSpeed.bounds() },
+        { "Mic", &p.micSwitch, layout::mic.bounds() },
+        { "Speaker", &p.speakerSwitch, layout::speaker.bounds() },
+        { "Noise Env", &p.noiseEnvSwitch, layout::noiseEnv.bounds() },
+        { "envelope button", &p.envelopeButton, layout::envelopeButton.bounds() },
+        { "run lamp", &p.runLamp, layout::runLamp.bounds() },
+        { "funk lamp", &p.funkLamp, layout::funkLamp.bounds() },
+        { "Echo Bypass", &p.echoBypassSwitch, layout::echoBypass.bounds() },
+        { "Echo Sync", &p.echoSyncSwitch, layout::echoSync.bounds() },
+        { "Echo Wet Only", &p.echoWetOnlySwitch, layout::echoWetOnly.bounds() },
+        { "Soft Clip", &p.softClipSwitch, layout::softClip.bounds() },
+        { "Routing", &p.routingSwitch, layout::routing.bounds() },
+        { "Mono", &p.monoSwitch, layout::mono.bounds() },
+        { "RecStop", &p.recStopSwitch, layout::recStop.bounds() },
+        { "Bypass", &w.topBar.bypassButton, { 915, 14, 20, 20 } },
+        { "sticker", &p.sticker, layout::sticker },
+        { "envelope link", &p.envelopeLink, { 59, 630, 26, 18 } },
+        { "echo link", &p.echoLink, { 349, 545, 23, 14 } },
+        { "envelope popup", &p.envelopePopup, layout::envelopePopup },
     };
 }
 
@@ -67,32 +72,33 @@ std::vector<Placed> expectedControls (OndrelPluginWindow& w)
     that has one, each named by its control. */
 std::vector<Placed> expectedShadows (OndrelPluginWindow& w)
 {
+    auto& p = w.controlPanel;
     return {
-        { "Hiss", &w.hissKnob, { 27, 444, 83, 83 } },
-        { "Motor", &w.motorKnob, { 129, 444, 83, 83 } },
-        { "Wow Flutter", &w.wowFlutterKnob, { 259, 391, 83, 83 } },
-        { "Drops", &w.dropsKnob, { 376, 391, 83, 83 } },
-        { "Clicks", &w.clicksKnob, { 493, 391, 83, 83 } },
-        { "TiltEQ", &w.tiltEqKnob, { 610, 391, 83, 83 } },
-        { "Echo Time", &w.echoTimeKnob, { 327, 557, 83, 83 } },
-        { "Echo Feedback", &w.echoFeedbackKnob, { 435, 532, 83, 83 } },
-        { "Echo Level", &w.echoLevelKnob, { 543, 557, 83, 83 } },
-        { "Input", &w.inputKnob, { 731, 104, 83, 83 } },
-        { "Output", &w.outputKnob, { 833, 104, 83, 83 } },
-        { "Mix", &w.mixKnob, { 731, 219, 83, 83 } },
-        { "Output Trim", &w.outputTrimKnob, { 801, 414, 42, 42 } },
-        { "RecStop Speed", &w.recStopSpeedKnob, { 833, 555, 83, 83 } },
-        { "Mic", &w.micSwitch, { 48, 124, 67, 67 } },
-        { "Speaker", &w.speakerSwitch, { 150, 124, 67, 67 } },
-        { "Noise Env", &w.noiseEnvSwitch, { 86, 571, 67, 67 } },
-        { "run lamp", &w.runLamp, { 314, 320, 42, 42 } },
-        { "funk lamp", &w.funkLamp, { 593, 318, 45, 45 } },
-        { "Echo Bypass", &w.echoBypassSwitch, { 252, 564, 67, 67 } },
-        { "Echo Wet Only", &w.echoWetOnlySwitch, { 630, 564, 67, 67 } },
-        { "Soft Clip", &w.softClipSwitch, { 840, 230, 67, 67 } },
-        { "Routing", &w.routingSwitch, { 753, 352, 41, 39 } },
-        { "Mono", &w.monoSwitch, { 853, 352, 41, 39 } },
-        { "RecStop", &w.recStopSwitch, { 742, 565, 67, 67 } },
+        { "Hiss", &p.hissKnob, { 27, 444, 83, 83 } },
+        { "Motor", &p.motorKnob, { 129, 444, 83, 83 } },
+        { "Wow Flutter", &p.wowFlutterKnob, { 259, 391, 83, 83 } },
+        { "Drops", &p.dropsKnob, { 376, 391, 83, 83 } },
+        { "Clicks", &p.clicksKnob, { 493, 391, 83, 83 } },
+        { "TiltEQ", &p.tiltEqKnob, { 610, 391, 83, 83 } },
+        { "Echo Time", &p.echoTimeKnob, { 327, 557, 83, 83 } },
+        { "Echo Feedback", &p.echoFeedbackKnob, { 435, 532, 83, 83 } },
+        { "Echo Level", &p.echoLevelKnob, { 543, 557, 83, 83 } },
+        { "Input", &p.inputKnob, { 731, 104, 83, 83 } },
+        { "Output", &p.outputKnob, { 833, 104, 83, 83 } },
+        { "Mix", &p.mixKnob, { 731, 219, 83, 83 } },
+        { "Output Trim", &p.outputTrimKnob, { 801, 414, 42, 42 } },
+        { "RecStop Speed", &p.recStopSpeedKnob, { 833, 555, 83, 83 } },
+        { "Mic", &p.micSwitch, { 48, 124, 67, 67 } },
+        { "Speaker", &p.speakerSwitch, { 150, 124, 67, 67 } },
+        { "Noise Env", &p.noiseEnvSwitch, { 86, 571, 67, 67 } },
+        { "run lamp", &p.runLamp, { 314, 320, 42, 42 } },
+        { "funk lamp", &p.funkLamp, { 593, 318, 45, 45 } },
+        { "Echo Bypass", &p.echoBypassSwitch, { 252, 564, 67, 67 } },
+        { "Echo Wet Only", &p.echoWetOnlySwitch, { 630, 564, 67, 67 } },
+        { "Soft Clip", &p.softClipSwitch, { 840, 230, 67, 67 } },
+        { "Routing", &p.routingSwitch, { 753, 352, 41, 39 } },
+        { "Mono", &p.monoSwitch, { 853, 352, 41, 39 } },
+        { "RecStop", &p.recStopSwitch, { 742, 565, 67, 67 } },
     };
 }
 
@@ -103,70 +109,20 @@ enum List
     section
 };
 
-struct ExpectedCaption
-{
-    const char* text;
-    List list;
-    Rect bounds;
-    const char* clickSets; // the parameter a click sets, or null
-    float clickValue;
-};
-
-const ExpectedCaption expectedCaptions[] = {
-    { "WOW / FLUTTER", control, { 250, 472, 101, 22 }, nullptr, 0 },
-    { "DROPS", control, { 367, 472, 101, 22 }, nullptr, 0 },
-    { "CLICKS", control, { 484, 472, 101, 22 }, nullptr, 0 },
-    { "TILT EQ", control, { 601, 472, 101, 22 }, nullptr, 0 },
-    { "DEVICES", section, { 18, 83, 232, 22 }, nullptr, 0 },
-    { "SPEAKER", control, { 135, 186, 97, 22 }, nullptr, 0 },
-    { "OFF", state, { 144, 108, 40, 22 }, "Speaker", 0 },
-    { "ON", state, { 184, 108, 40, 22 }, "Speaker", 1 },
-    { "MIC", control, { 38, 186, 87, 22 }, nullptr, 0 },
-    { "OFF", state, { 42, 108, 40, 22 }, "Mic", 0 },
-    { "ON", state, { 82, 108, 40, 22 }, "Mic", 1 },
-    { "NOISE", section, { 3, 423, 232, 22 }, nullptr, 0 },
-    { "HISS / HUM", control, { 18, 525, 101, 22 }, nullptr, 0 },
-    { "MOTOR", control, { 120, 525, 101, 22 }, nullptr, 0 },
-    { "ENVELOPE", control, { 71, 633, 97, 22 }, nullptr, 0 },
-    { "OFF", state, { 80, 555, 40, 22 }, "Noise Env", 0 },
-    { "ON", state, { 120, 555, 40, 22 }, "Noise Env", 1 },
-    { "ECHO", section, { 243, 512, 466, 22 }, nullptr, 0 },
-    { "OFF", control, { 252, 545, 67, 22 }, nullptr, 0 },
-    { "ON", control, { 252, 626, 67, 22 }, nullptr, 0 },
-    { "TIME", control, { 318, 638, 101, 22 }, nullptr, 0 },
-    { "FEEDBACK", control, { 426, 613, 101, 22 }, nullptr, 0 },
-    { "LEVEL", control, { 534, 638, 101, 22 }, nullptr, 0 },
-    { "MIX", control, { 630, 545, 67, 22 }, nullptr, 0 },
-    { "WET", control, { 630, 626, 67, 22 }, nullptr, 0 },
-    { "MASTER", section, { 707, 83, 232, 22 }, nullptr, 0 },
-    { "INPUT", control, { 722, 185, 101, 22 }, nullptr, 0 },
-    { "OUTPUT", control, { 824, 185, 101, 22 }, nullptr, 0 },
-    { "MIX", control, { 722, 300, 101, 22 }, nullptr, 0 },
-    { "SOFT CLIP", control, { 825, 292, 97, 22 }, nullptr, 0 },
-    { "OFF", state, { 834, 214, 40, 22 }, "Soft Clip", 0 },
-    { "ON", state, { 874, 214, 40, 22 }, "Soft Clip", 1 },
-    { "PLAYBACK", section, { 707, 521, 232, 22 }, nullptr, 0 },
-    { "STOP", control, { 742, 546, 67, 22 }, nullptr, 0 },
-    { "START", control, { 742, 627, 67, 22 }, nullptr, 0 },
-    { "SPEED", control, { 824, 636, 101, 22 }, nullptr, 0 },
-    { "OUT TRIM", control, { 791, 449, 62, 24 }, nullptr, 0 },
-    { "MONO", control, { 835, 384, 75, 24 }, nullptr, 0 },
-    { "OFF", state, { 834, 333, 40, 22 }, "Mono", 0 },
-    { "ON", state, { 873, 333, 40, 22 }, "Mono", 1 },
-    { "ROUTING", control, { 725, 384, 95, 24 }, nullptr, 0 },
-    { "CLEAN", state, { 727, 333, 45, 22 }, "Routing", 0 },
-    { "DIRTY", state, { 776, 333, 45, 22 }, "Routing", 1 },
-};
-
 juce::OwnedArray<KestrinLabel>& listOf (OndrelPluginWindow& w, List list)
 {
-    return list == state ? w.stateCaptions : list == control ? w.controlCaptions : w.sectionTitles;
+    return list == state ? w.controlPanel.stateCaptions : list == control ? w.controlPanel.controlCaptions : w.controlPanel.sectionTitles;
+}
+
+List listOf (panelLayout::CaptionList list)
+{
+    return list == panelLayout::CaptionList::state ? state : list == panelLayout::CaptionList::control ? control : section;
 }
 
 /** The caption with this text and bounds, wherever it is. */
 KestrinLabel* findCaption (OndrelPluginWindow& w, const juce::String& text, Rect bounds)
 {
-    for (auto* list : { &w.stateCaptions, &w.controlCaptions, &w.sectionTitles })
+    for (auto* list : { &w.controlPanel.stateCaptions, &w.controlPanel.controlCaptions, &w.controlPanel.sectionTitles })
         for (auto* label : *list)
             if (label->getText() == text && label->getBounds() == bounds)
                 return label;
@@ -194,29 +150,31 @@ void checkPanel (OndrelPluginWindow& w)
         EXPECT_EQ (c.component->getBounds(), c.bounds) << c.name;
 
     const auto shadows = expectedShadows (w);
-    ASSERT_EQ (w.shadows.size(), (int) shadows.size()) << "exactly one shadow per shadowed control";
+    ASSERT_EQ (w.controlPanel.shadows.size(), (int) shadows.size()) << "exactly one shadow per shadowed control";
     for (size_t i = 0; i < shadows.size(); ++i)
     {
-        auto* shadow = w.shadows[(int) i];
+        auto* shadow = w.controlPanel.shadows[(int) i];
         EXPECT_EQ (shadow->getBounds(), shadows[i].bounds) << "shadow of " << shadows[i].name;
-        EXPECT_EQ (w.getIndexOfChildComponent (shadow) + 1, w.getIndexOfChildComponent (shadows[i].component))
+        EXPECT_EQ (w.controlPanel.getIndexOfChildComponent (shadow) + 1, w.controlPanel.getIndexOfChildComponent (shadows[i].component))
             << "directly behind " << shadows[i].name;
         EXPECT_FALSE (takesClicks (*shadow));
     }
 
+    // The captions follow their controls, which sit where the design puts them.
     int counts[3] = {};
-    for (const auto& c : expectedCaptions)
+    for (const auto& c : panelLayout::captions)
     {
-        auto& list = listOf (w, c.list);
-        ASSERT_LT (counts[c.list], list.size()) << c.text;
-        auto* label = list[counts[c.list]++];
+        const auto list = listOf (c.list);
+        auto& labels = listOf (w, list);
+        ASSERT_LT (counts[list], labels.size()) << c.text;
+        auto* label = labels[counts[list]++];
         EXPECT_EQ (label->getText(), c.text);
-        EXPECT_EQ (label->getBounds(), c.bounds) << c.text;
+        EXPECT_EQ (label->getBounds(), c.designBounds()) << c.text;
     }
-    EXPECT_EQ (w.stateCaptions.size(), counts[state]);
-    EXPECT_EQ (w.controlCaptions.size(), counts[control]);
-    EXPECT_EQ (w.sectionTitles.size(), counts[section]);
-    EXPECT_EQ (w.stateCaptions.size() + w.controlCaptions.size() + w.sectionTitles.size(), 43);
+    EXPECT_EQ (w.controlPanel.stateCaptions.size(), counts[state]);
+    EXPECT_EQ (w.controlPanel.controlCaptions.size(), counts[control]);
+    EXPECT_EQ (w.controlPanel.sectionTitles.size(), counts[section]);
+    EXPECT_EQ (w.controlPanel.stateCaptions.size() + w.controlPanel.controlCaptions.size() + w.controlPanel.sectionTitles.size(), 43);
 }
 } // namespace
 
@@ -226,11 +184,51 @@ TEST (ControlPanel, EveryControlShadowAndCaptionInItsPlace)
     checkPanel (fixture.window());
 }
 
+TEST (ControlPanel, LayoutTableKeepsTheDesignsTies)
+{
+    // Positions the design derives from other controls, and captions that follow them: a slip
+    // in a tie of the table shows here with the number the design asks for.
+    struct Point
+    {
+        const char* name;
+        Rect table, design;
+    };
+    namespace layout = panelLayout;
+    const auto captionAt = [] (int index) { return layout::captions[index].designBounds(); };
+    const Point points[] = {
+        { "Motor", layout::motor.bounds(), { 130, 445, 81, 81 } },
+        { "Drops", layout::drops.bounds(), { 377, 392, 81, 81 } },
+        { "TiltEQ", layout::tiltEq.bounds(), { 611, 392, 81, 81 } },
+        { "Echo Feedback", layout::echoFeedback.bounds(), { 436, 533, 81, 81 } },
+        { "Echo Level", layout::echoLevel.bounds(), { 544, 558, 81, 81 } },
+        { "Output", layout::output.bounds(), { 834, 105, 81, 81 } },
+        { "Mix", layout::mix.bounds(), { 732, 220, 81, 81 } },
+        { "Output Trim", layout::outputTrim.bounds(), { 803, 414, 38, 38 } },
+        { "RecStop Speed", layout::recStopSpeed.bounds(), { 834, 556, 81, 81 } },
+        { "Speaker", layout::speaker.bounds(), { 150, 120, 67, 67 } },
+        { "Noise Env", layout::noiseEnv.bounds(), { 86, 567, 67, 67 } },
+        { "envelope button", layout::envelopeButton.bounds(), { 46, 602, 32, 32 } },
+        { "funk lamp", layout::funkLamp.bounds(), { 593, 316, 45, 45 } },
+        { "Echo Wet Only", layout::echoWetOnly.bounds(), { 630, 560, 67, 67 } },
+        { "Soft Clip", layout::softClip.bounds(), { 840, 226, 67, 67 } },
+        { "Mono", layout::mono.bounds(), { 850, 346, 45, 45 } },
+        { "DEVICES", captionAt (4), { 18, 83, 232, 22 } },
+        { "PLAYBACK", captionAt (32), { 707, 521, 232, 22 } },
+        { "OUT TRIM", captionAt (36), { 791, 449, 62, 24 } },
+        { "MONO", captionAt (37), { 835, 384, 75, 24 } },
+        { "DIRTY", captionAt (42), { 776, 333, 45, 22 } },
+    };
+    for (const auto& p : points)
+        EXPECT_EQ (p.table, p.design) << p.name;
+    EXPECT_EQ (std::size (layout::captions), 43u);
+}
+
 TEST (ControlPanel, TwoBuildsInARowLeaveOneOfEverything)
 {
     EditorFixture fixture;
     auto& w = fixture.window();
     const auto children = w.getNumChildComponents();
+    const auto panelChildren = w.controlPanel.getNumChildComponents();
     for (int i = 0; i < 2; ++i)
     {
         w.buildTopBar();
@@ -238,6 +236,7 @@ TEST (ControlPanel, TwoBuildsInARowLeaveOneOfEverything)
     }
     checkPanel (w);
     EXPECT_EQ (w.getNumChildComponents(), children);
+    EXPECT_EQ (w.controlPanel.getNumChildComponents(), panelChildren);
     EXPECT_EQ (w.knobs.size(), 14);
     EXPECT_EQ (w.switches.size(), 14);
 }
@@ -247,19 +246,19 @@ TEST (ControlPanel, KnobAndSwitchListsInPanelOrder)
     EditorFixture fixture;
     auto& w = fixture.window();
 
-    const juce::Array<kestrin::KestrinKnob*> knobs { &w.hissKnob, &w.motorKnob, &w.wowFlutterKnob, &w.dropsKnob, &w.clicksKnob,
-                                                     &w.tiltEqKnob, &w.echoTimeKnob, &w.echoFeedbackKnob, &w.echoLevelKnob,
-                                                     &w.inputKnob, &w.outputKnob, &w.mixKnob, &w.outputTrimKnob, &w.recStopSpeedKnob };
+    const juce::Array<kestrin::KestrinKnob*> knobs { &w.controlPanel.hissKnob, &w.controlPanel.motorKnob, &w.controlPanel.wowFlutterKnob, &w.controlPanel.dropsKnob, &w.controlPanel.clicksKnob,
+                                                     &w.controlPanel.tiltEqKnob, &w.controlPanel.echoTimeKnob, &w.controlPanel.echoFeedbackKnob, &w.controlPanel.echoLevelKnob,
+                                                     &w.controlPanel.inputKnob, &w.controlPanel.outputKnob, &w.controlPanel.mixKnob, &w.controlPanel.outputTrimKnob, &w.controlPanel.recStopSpeedKnob };
     EXPECT_EQ (w.knobs, knobs);
     const char* knobNames[] = { "Hiss", "Motor", "Wow Flutter", "Drops", "Clicks", "TiltEQ", "Echo Time", "Echo Feedback",
                                 "Echo Level", "Input", "Output", "Mix", "Output Trim", "RecStop Speed" };
     for (int i = 0; i < knobs.size(); ++i)
         EXPECT_EQ (knobs[i]->parameter->getName (50), knobNames[i]);
 
-    const juce::Array<kestrin::KestrinButton*> switches { &w.bypassButton, &w.micSwitch, &w.speakerSwitch, &w.noiseEnvSwitch,
-                                                          &w.envelopeButton, &w.runLamp, &w.funkLamp, &w.echoBypassSwitch,
-                                                          &w.echoSyncSwitch, &w.echoWetOnlySwitch, &w.softClipSwitch,
-                                                          &w.routingSwitch, &w.monoSwitch, &w.recStopSwitch };
+    const juce::Array<kestrin::KestrinButton*> switches { &w.topBar.bypassButton, &w.controlPanel.micSwitch, &w.controlPanel.speakerSwitch, &w.controlPanel.noiseEnvSwitch,
+                                                          &w.controlPanel.envelopeButton, &w.controlPanel.runLamp, &w.controlPanel.funkLamp, &w.controlPanel.echoBypassSwitch,
+                                                          &w.controlPanel.echoSyncSwitch, &w.controlPanel.echoWetOnlySwitch, &w.controlPanel.softClipSwitch,
+                                                          &w.controlPanel.routingSwitch, &w.controlPanel.monoSwitch, &w.controlPanel.recStopSwitch };
     EXPECT_EQ (w.switches, switches);
     const char* switchNames[] = { "Bypass", "Mic", "Speaker", "Noise Env", "", "", "", "Echo Bypass", "Echo Sync",
                                   "Echo Wet Only", "Soft Clip", "Routing", "Mono", "RecStop" };
@@ -270,10 +269,10 @@ TEST (ControlPanel, KnobAndSwitchListsInPanelOrder)
     {
         EXPECT_EQ (knob->bubbleParent, &w);
         EXPECT_NEAR (knob->bubbleMaxAlpha, 0.94f, 1.0e-6);
-        const auto rise = knob == &w.recStopSpeedKnob ? 30 : 31;
+        const auto rise = knob == &w.controlPanel.recStopSpeedKnob ? 30 : 31;
         EXPECT_EQ (knob->getBottom() + 5 + (int) knob->bubbleOffsetY, knob->getY() - rise) << "bubble above the knob";
     }
-    EXPECT_EQ (w.recStopSpeedKnob.editBubbleWidth, 66);
+    EXPECT_EQ (w.controlPanel.recStopSpeedKnob.editBubbleWidth, 66);
 }
 
 TEST (ControlPanel, CaptionStylesAndWhichCaptionsTakeClicks)
@@ -301,7 +300,7 @@ TEST (ControlPanel, CaptionStylesAndWhichCaptionsTakeClicks)
             if (label->findColour (juce::Label::textColourId) != juce::Colour (0xfffebd7e))
                 EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colour (style.colour)) << label->getText();
         }
-    for (auto* label : w.stateCaptions)
+    for (auto* label : w.controlPanel.stateCaptions)
     {
         EXPECT_FLOAT_EQ (label->getFont().getHeight(), 12.25f);
         EXPECT_FALSE (label->getFont().isBold());
@@ -309,7 +308,7 @@ TEST (ControlPanel, CaptionStylesAndWhichCaptionsTakeClicks)
     }
 
     // A click on a control caption reaches whatever lies beneath it.
-    for (auto* label : w.controlCaptions)
+    for (auto* label : w.controlPanel.controlCaptions)
         EXPECT_NE (w.getComponentAt (label->getBounds().getCentre()), label) << label->getText();
 }
 
@@ -319,21 +318,33 @@ TEST (ControlPanel, StateCaptionClicksSetTheirSwitchWithAGesture)
     auto& w = fixture.window();
     testsupport::HostRecorder host (*fixture.processor);
 
-    for (const auto& c : expectedCaptions)
+    struct Click
     {
-        if (c.clickSets == nullptr)
-            continue;
-
-        auto* parameter = parameterNamed (*fixture.processor, c.clickSets);
+        const char* text;
+        Rect bounds;
+        const char* sets;
+        float value;
+    };
+    const Click clicks[] = {
+        { "OFF", { 144, 108, 40, 22 }, "Speaker", 0 },  { "ON", { 184, 108, 40, 22 }, "Speaker", 1 },
+        { "OFF", { 42, 108, 40, 22 }, "Mic", 0 },       { "ON", { 82, 108, 40, 22 }, "Mic", 1 },
+        { "OFF", { 80, 555, 40, 22 }, "Noise Env", 0 }, { "ON", { 120, 555, 40, 22 }, "Noise Env", 1 },
+        { "OFF", { 834, 214, 40, 22 }, "Soft Clip", 0 }, { "ON", { 874, 214, 40, 22 }, "Soft Clip", 1 },
+        { "OFF", { 834, 333, 40, 22 }, "Mono", 0 },     { "ON", { 873, 333, 40, 22 }, "Mono", 1 },
+        { "CLEAN", { 727, 333, 45, 22 }, "Routing", 0 }, { "DIRTY", { 776, 333, 45, 22 }, "Routing", 1 },
+    };
+    for (const auto& c : clicks)
+    {
+        auto* parameter = parameterNamed (*fixture.processor, c.sets);
         ASSERT_NE (parameter, nullptr);
-        parameter->setValue (1.0f - c.clickValue);
+        parameter->setValue (1.0f - c.value);
         host.events.clear();
 
         auto* label = findCaption (w, c.text, c.bounds);
         ASSERT_NE (label, nullptr) << c.text;
         label->mouseDown (mouseEventOn (*label, { 2.0f, 2.0f }));
-        EXPECT_EQ (parameter->getValue(), c.clickValue) << c.text << " of " << c.clickSets;
-        const auto name = juce::String (c.clickSets);
+        EXPECT_EQ (parameter->getValue(), c.value) << c.text << " of " << c.sets;
+        const auto name = juce::String (c.sets);
         EXPECT_EQ (host.events, juce::StringArray ("begin " + name, "value " + name, "end " + name));
     }
 }
@@ -370,7 +381,7 @@ TEST (ControlPanel, CaptionsLightTheStateOfTheirSwitch)
     {
         for (const auto& p : pairs)
             parameterNamed (processor, p.parameter)->setValue (value);
-        w.syncToggleButtons();
+        w.controlPanel.syncToggleButtons();
 
         for (const auto& p : pairs)
         {
@@ -385,7 +396,7 @@ TEST (ControlPanel, CaptionsLightTheStateOfTheirSwitch)
     // Unchanged states recolour nothing.
     auto* mixCaption = findCaption (w, "MIX", { 630, 545, 67, 22 });
     mixCaption->setColour (juce::Label::textColourId, juce::Colours::red);
-    w.syncToggleButtons();
+    w.controlPanel.syncToggleButtons();
     EXPECT_EQ (colourOf (mixCaption), juce::Colours::red);
 
     // A new build colours every pair again.
@@ -401,17 +412,17 @@ TEST (ControlPanel, FunkLampGoesOutWithoutTellingTheHost)
     testsupport::FakeDesktop desktop;
     fixture.processor->params.funk->setValue (1.0f);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
-    EXPECT_TRUE (w.funkLamp.getToggleState());
+    EXPECT_TRUE (w.controlPanel.funkLamp.getToggleState());
 
     testsupport::HostRecorder host (*fixture.processor);
-    w.funkLamp.mouseDown (mouseEventOn (w.funkLamp, { 5.0f, 5.0f }));
-    w.funkLamp.mouseUp (mouseEventOn (w.funkLamp, { 5.0f, 5.0f }, {}));
+    w.controlPanel.funkLamp.mouseDown (mouseEventOn (w.controlPanel.funkLamp, { 5.0f, 5.0f }));
+    w.controlPanel.funkLamp.mouseUp (mouseEventOn (w.controlPanel.funkLamp, { 5.0f, 5.0f }, {}));
     EXPECT_EQ (fixture.processor->params.funk->getValue(), 0.0f);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
-    EXPECT_FALSE (w.funkLamp.getToggleState());
+    EXPECT_FALSE (w.controlPanel.funkLamp.getToggleState());
     EXPECT_TRUE (host.events.isEmpty());
 
-    EXPECT_FALSE (takesClicks (w.runLamp)) << "the run lamp takes no clicks";
+    EXPECT_FALSE (takesClicks (w.controlPanel.runLamp)) << "the run lamp takes no clicks";
 }
 
 TEST (ControlPanel, EnvelopeButtonOpensThePopupAndABackgroundClickClosesIt)
@@ -419,34 +430,34 @@ TEST (ControlPanel, EnvelopeButtonOpensThePopupAndABackgroundClickClosesIt)
     EditorFixture fixture;
     auto& w = fixture.window();
     testsupport::FakeDesktop desktop;
-    EXPECT_FALSE (w.envelopePopup.isVisible());
+    EXPECT_FALSE (w.controlPanel.envelopePopup.isVisible());
 
-    w.envelopeButton.mouseDown (mouseEventOn (w.envelopeButton, { 5.0f, 5.0f }));
-    EXPECT_TRUE (w.envelopePopup.isVisible());
-    EXPECT_EQ (w.envelopePopup.getBounds(), Rect (50, 556, 134, 100));
-    EXPECT_EQ (w.envelopePopup.attackKnob.getBounds(), Rect (16, 35, 38, 38));
-    EXPECT_EQ (w.envelopePopup.releaseKnob.getBounds(), Rect (80, 35, 38, 38));
-    ASSERT_EQ (w.envelopePopup.knobLabels.size(), 2);
-    EXPECT_EQ (w.envelopePopup.knobLabels[0]->getBounds(), Rect (1, 75, 68, 12));
-    EXPECT_EQ (w.envelopePopup.knobLabels[1]->getBounds(), Rect (65, 75, 68, 12));
-    EXPECT_EQ (w.envelopePopup.titleLabels[0]->getBounds(), Rect (0, 7, 134, 15));
-    for (auto* knob : { &w.envelopePopup.attackKnob, &w.envelopePopup.releaseKnob })
+    w.controlPanel.envelopeButton.mouseDown (mouseEventOn (w.controlPanel.envelopeButton, { 5.0f, 5.0f }));
+    EXPECT_TRUE (w.controlPanel.envelopePopup.isVisible());
+    EXPECT_EQ (w.controlPanel.envelopePopup.getBounds(), Rect (50, 556, 134, 100));
+    EXPECT_EQ (w.controlPanel.envelopePopup.attackKnob.getBounds(), Rect (16, 35, 38, 38));
+    EXPECT_EQ (w.controlPanel.envelopePopup.releaseKnob.getBounds(), Rect (80, 35, 38, 38));
+    ASSERT_EQ (w.controlPanel.envelopePopup.knobLabels.size(), 2);
+    EXPECT_EQ (w.controlPanel.envelopePopup.knobLabels[0]->getBounds(), Rect (1, 75, 68, 12));
+    EXPECT_EQ (w.controlPanel.envelopePopup.knobLabels[1]->getBounds(), Rect (65, 75, 68, 12));
+    EXPECT_EQ (w.controlPanel.envelopePopup.titleLabels[0]->getBounds(), Rect (0, 7, 134, 15));
+    for (auto* knob : { &w.controlPanel.envelopePopup.attackKnob, &w.controlPanel.envelopePopup.releaseKnob })
     {
         EXPECT_TRUE (knob->locked && ! knob->lockEnabled) << "lock-exempt";
         EXPECT_FALSE (knob->lockBadge.isVisible()) << "and shows no badge";
     }
 
     w.timerCallback (OndrelPluginWindow::refreshTimer);
-    EXPECT_TRUE (w.envelopeButton.getToggleState()) << "lit while the popup is open";
+    EXPECT_TRUE (w.controlPanel.envelopeButton.getToggleState()) << "lit while the popup is open";
 
     w.mouseDown (mouseEventOn (w, { 450.0f, 60.0f }));
-    EXPECT_FALSE (w.envelopePopup.isVisible());
-    EXPECT_FALSE (w.envelopeButton.getToggleState());
+    EXPECT_FALSE (w.controlPanel.envelopePopup.isVisible());
+    EXPECT_FALSE (w.controlPanel.envelopeButton.getToggleState());
 
     // A second click on the button closes it too.
-    w.envelopeButton.mouseDown (mouseEventOn (w.envelopeButton, { 5.0f, 5.0f }));
-    w.envelopeButton.mouseDown (mouseEventOn (w.envelopeButton, { 5.0f, 5.0f }));
-    EXPECT_FALSE (w.envelopePopup.isVisible());
+    w.controlPanel.envelopeButton.mouseDown (mouseEventOn (w.controlPanel.envelopeButton, { 5.0f, 5.0f }));
+    w.controlPanel.envelopeButton.mouseDown (mouseEventOn (w.controlPanel.envelopeButton, { 5.0f, 5.0f }));
+    EXPECT_FALSE (w.controlPanel.envelopePopup.isVisible());
 }
 
 TEST (ControlPanel, EchoTimeStepsWhileSynced)
@@ -459,16 +470,16 @@ TEST (ControlPanel, EchoTimeStepsWhileSynced)
     {
         processor.params.echoSync->setValue (synced ? 1.0f : 0.0f);
         w.timerCallback (OndrelPluginWindow::refreshTimer);
-        EXPECT_EQ (w.echoTimeKnob.getInterval(), synced ? 0.069 : 1.0 / 2147483647.0) << synced;
+        EXPECT_EQ (w.controlPanel.echoTimeKnob.getInterval(), synced ? 0.069 : 1.0 / 2147483647.0) << synced;
     }
 
     // A drag lands on a step.
     testsupport::FakeDesktop desktop;
-    w.echoTimeKnob.setValue (0.0, juce::dontSendNotification);
-    w.echoTimeKnob.mouseDown (mouseEventOn (w.echoTimeKnob, { 40.0f, 40.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 40.0f, 40.0f }));
-    w.echoTimeKnob.mouseDrag (mouseEventOn (w.echoTimeKnob, { 90.0f, 40.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 40.0f, 40.0f }));
-    w.echoTimeKnob.mouseUp (mouseEventOn (w.echoTimeKnob, { 90.0f, 40.0f }, {}));
-    EXPECT_NEAR (w.echoTimeKnob.getValue(), 3 * 0.069, 1.0e-9);
+    w.controlPanel.echoTimeKnob.setValue (0.0, juce::dontSendNotification);
+    w.controlPanel.echoTimeKnob.mouseDown (mouseEventOn (w.controlPanel.echoTimeKnob, { 40.0f, 40.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 40.0f, 40.0f }));
+    w.controlPanel.echoTimeKnob.mouseDrag (mouseEventOn (w.controlPanel.echoTimeKnob, { 90.0f, 40.0f }, juce::ModifierKeys::leftButtonModifier, 1, { 40.0f, 40.0f }));
+    w.controlPanel.echoTimeKnob.mouseUp (mouseEventOn (w.controlPanel.echoTimeKnob, { 90.0f, 40.0f }, {}));
+    EXPECT_NEAR (w.controlPanel.echoTimeKnob.getValue(), 3 * 0.069, 1.0e-9);
     EXPECT_NEAR (processor.params.echoTime->getValue(), 3 * 0.069, 1.0e-5);
 }
 
@@ -483,7 +494,7 @@ TEST (ControlPanel, KnobFrameFollowsItsParameterAndTheBadgeSitsAtItsCorner)
     {
         processor.params.hiss->setValueNotifyingHost (value);
         w.timerCallback (OndrelPluginWindow::refreshTimer);
-        EXPECT_EQ (w.hissKnob.getCurrentFrameIndex(), frame) << value;
+        EXPECT_EQ (w.controlPanel.hissKnob.getCurrentFrameIndex(), frame) << value;
     }
 
     struct Badge
@@ -493,15 +504,16 @@ TEST (ControlPanel, KnobFrameFollowsItsParameterAndTheBadgeSitsAtItsCorner)
         Rect bounds;
     };
     const Badge badges[] = {
-        { &w.hissKnob, &w.hissKnob.lockBadge, { 30, 447, 13, 13 } },
-        { &w.outputTrimKnob, &w.outputTrimKnob.lockBadge, { 805, 416, 13, 13 } },
-        { &w.micSwitch, &w.micSwitch.lockBadge, { 50, 122, 13, 13 } },
-        { &w.routingSwitch, &w.routingSwitch.lockBadge, { 752, 348, 13, 13 } },
+        { &w.controlPanel.hissKnob, &w.controlPanel.hissKnob.lockBadge, { 30, 447, 13, 13 } },
+        { &w.controlPanel.outputTrimKnob, &w.controlPanel.outputTrimKnob.lockBadge, { 805, 416, 13, 13 } },
+        { &w.controlPanel.micSwitch, &w.controlPanel.micSwitch.lockBadge, { 50, 122, 13, 13 } },
+        { &w.controlPanel.routingSwitch, &w.controlPanel.routingSwitch.lockBadge, { 752, 348, 13, 13 } },
     };
     for (const auto& b : badges)
     {
-        EXPECT_EQ (b.badge->getParentComponent(), &w);
+        EXPECT_EQ (b.badge->getParentComponent(), &w.controlPanel);
         EXPECT_EQ (b.badge->getBounds(), b.bounds);
-        EXPECT_GT (w.getIndexOfChildComponent (b.badge), w.getIndexOfChildComponent (b.control)) << "in front of its control";
+        EXPECT_GT (w.controlPanel.getIndexOfChildComponent (b.badge), w.controlPanel.getIndexOfChildComponent (b.control))
+            << "in front of its control";
     }
 }

@@ -68,24 +68,24 @@ TEST (EditorScreenshot, FullPanelWithLocksABubbleAndTheEnvelopePopup)
 
     // Every switch on, the knobs spread out, two locks, the popup open, a bubble over Drops.
     for (auto* control : w.switches)
-        if (control->parameter != nullptr && control != &w.bypassButton)
+        if (control->parameter != nullptr && control != &w.topBar.bypassButton)
             control->parameter->setValueNotifyingHost (1.0f);
     float value = 0.0f;
     for (auto* knob : w.knobs)
         knob->parameter->setValueNotifyingHost (value += 0.07f);
     p.funk->setValue (1.0f);
-    w.hissKnob.setLocked (true);
-    w.micSwitch.lock();
-    w.envelopeButton.setToggleState (true, juce::sendNotification);
+    w.controlPanel.hissKnob.setLocked (true);
+    w.controlPanel.micSwitch.lock();
+    w.controlPanel.envelopeButton.setToggleState (true, juce::sendNotification);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
-    w.dropsKnob.showValueBubble();
-    w.envelopePopup.attackKnob.showValueBubble();
+    w.controlPanel.dropsKnob.showValueBubble();
+    w.controlPanel.envelopePopup.attackKnob.showValueBubble();
     testsupport::runMessageLoopFor (500);
 
     ASSERT_NE (editor.getPeer(), nullptr);
-    ASSERT_TRUE (w.dropsKnob.valueBubble != nullptr && w.dropsKnob.valueBubble->isVisible());
-    EXPECT_TRUE (w.hissKnob.lockBadge.isShowing());
-    EXPECT_TRUE (w.envelopePopup.isShowing());
+    ASSERT_TRUE (w.controlPanel.dropsKnob.valueBubble != nullptr && w.controlPanel.dropsKnob.valueBubble->isVisible());
+    EXPECT_TRUE (w.controlPanel.hissKnob.lockBadge.isShowing());
+    EXPECT_TRUE (w.controlPanel.envelopePopup.isShowing());
 
     const auto shot = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_GT (testsupport::countColours (shot), 8) << "not blank";
@@ -157,7 +157,7 @@ TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
     // Menus open inside the plug-in window, as a child of it.
     const auto childrenBefore = w.getNumChildComponents();
     w.presetBox.mouseDown (press);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.getNumChildComponents() > childrenBefore; }, 2000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.getNumChildComponents() > childrenBefore; }));
     testsupport::runMessageLoopFor (400);
     ASSERT_GT (w.getNumChildComponents(), childrenBefore) << "the menu is still open";
 
@@ -175,8 +175,9 @@ namespace
     were before they were decoded frame by frame. */
 void useWholeDecodedStrips (OndrelPluginWindow& window, const EditorImages& shared)
 {
-    std::vector<kestrin::KestrinKnob*> strips { &window.reelLeft, &window.reelRight, &window.meterKnob,
-                                                &window.envelopePopup.attackKnob, &window.envelopePopup.releaseKnob };
+    auto& panel = window.controlPanel;
+    std::vector<kestrin::KestrinKnob*> strips { &panel.reelLeft, &panel.reelRight, &panel.meterKnob,
+                                                &panel.envelopePopup.attackKnob, &panel.envelopePopup.releaseKnob };
     for (auto* knob : window.knobs)
         strips.push_back (knob);
 
@@ -211,18 +212,18 @@ TEST (EditorScreenshot, FramesDecodedOneByOneLookAsTheWholeDecodedStrips)
         testsupport::EditorFixture fixture (scale);
         auto& editor = *fixture.editor;
         auto& w = fixture.window();
-        w.envelopePopup.setShown (true);
+        w.controlPanel.envelopePopup.setShown (true);
 
         // Frames from all over the strips: first, last and between.
         const double values[] = { 0.0, 1.0, 0.5, 0.13, 0.77, 0.31, 0.9, 0.02, 0.66, 0.45, 0.21, 0.58, 0.84, 0.39, 0.07 };
         size_t next = 0;
         for (auto* knob : w.knobs)
             knob->setValue (values[next++ % std::size (values)], juce::dontSendNotification);
-        w.envelopePopup.attackKnob.setValue (0.93, juce::dontSendNotification);
-        w.envelopePopup.releaseKnob.setValue (0.11, juce::dontSendNotification);
-        w.meterKnob.setValue (0.6, juce::dontSendNotification);
-        w.reelLeft.setValue (97, juce::dontSendNotification);
-        w.reelRight.setValue (5, juce::dontSendNotification);
+        w.controlPanel.envelopePopup.attackKnob.setValue (0.93, juce::dontSendNotification);
+        w.controlPanel.envelopePopup.releaseKnob.setValue (0.11, juce::dontSendNotification);
+        w.controlPanel.meterKnob.setValue (0.6, juce::dontSendNotification);
+        w.controlPanel.reelLeft.setValue (97, juce::dontSendNotification);
+        w.controlPanel.reelRight.setValue (5, juce::dontSendNotification);
 
         const auto framed = editor.createComponentSnapshot (editor.getLocalBounds());
         useWholeDecodedStrips (w, fixture.processor->sharedData->getImages());

@@ -29,6 +29,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
     const auto before = windowPixel (window, 30, 640);
     const auto passes = data.getCompletedPasses();
     const auto children = window.getNumChildComponents();
+    const auto partChildren = window.topBar.getNumChildComponents() + window.controlPanel.getNumChildComponents();
 
     fixture.processor->brightness = 0.3f;
     window.applyImageAdjustments();
@@ -42,6 +43,7 @@ TEST (ImageRebuild, TheWindowTakesTheNewImagesAndHidesTheOverlay)
     const auto after = windowPixel (window, 30, 640);
     EXPECT_GT (after.getBrightness(), before.getBrightness());
     EXPECT_EQ (window.getNumChildComponents(), children) << "a rebuild adds nothing twice";
+    EXPECT_EQ (window.topBar.getNumChildComponents() + window.controlPanel.getNumChildComponents(), partChildren);
 }
 
 TEST (ImageRebuild, EditorClosedDuringARebuild)

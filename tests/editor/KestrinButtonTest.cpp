@@ -188,7 +188,7 @@ TEST (KestrinButton, LockMenuBadgeAndTheLockExemptSwitch)
     s.desktop.pick (kestrin::parameterLock::unlockId);
     EXPECT_FALSE (s.button.locked || s.button.lockBadge.isVisible());
 
-    testsupport::runMessageLoopUntil ([&] { return messages.received.size() >= 2; }, 2000);
+    testsupport::runMessageLoopUntil ([&] { return messages.received.size() >= 2; });
     EXPECT_EQ (messages.received, juce::StringArray ({ "LockParameterUpdate", "LockParameterUpdate" }));
     s.button.removeActionListener (&messages);
 

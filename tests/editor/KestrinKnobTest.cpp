@@ -348,7 +348,7 @@ TEST (KestrinKnob, ContextMenuAndLocks)
     ASSERT_NE (k.knob.editValueBubble, nullptr);
     EXPECT_TRUE (k.knob.editValueBubble->isVisible());
 
-    testsupport::runMessageLoopUntil ([&] { return k.messages.received.size() >= 4; }, 2000);
+    testsupport::runMessageLoopUntil ([&] { return k.messages.received.size() >= 4; });
     EXPECT_EQ (k.messages.received, juce::StringArray ({ "LockParameterUpdate", "LockParameterUpdate", "LockParameterAll", "unLockParameterAll" }));
 }
 
@@ -385,13 +385,40 @@ TEST (KestrinKnob, MenuResultAfterTheKnobIsGoneIsDropped)
     testsupport::FakeDesktop desktop;
     desktop.held = right;
     kestrin::KestrinParameterFloat parameter ({ "Hiss", 1 }, 0.5f, nullptr, kestrin::percent, { 0.0f, 1.0f });
+    juce::Component panel;
+    const auto openMenu = [&] (kestrin::KestrinKnob& knob)
+    {
+        panel.addAndMakeVisible (knob);
+        knob.setup (&parameter, {}, 129, 0, 0);
+        knob.bubbleParent = &panel;
+        knob.setDoubleResolution();
+        knob.mouseDown (mouseEventOn (knob, {}, right));
+    };
+
+    // While the knob lives, what is picked reaches it.
     {
         kestrin::KestrinKnob knob;
-        knob.setup (&parameter, {}, 129, 0, 0);
-        knob.mouseDown (mouseEventOn (knob, {}, right));
+        openMenu (knob);
+        desktop.pick (kestrin::parameterLock::editValueId);
+        ASSERT_NE (knob.editValueBubble, nullptr);
+        EXPECT_EQ (knob.editValueBubble->getParentComponent(), &panel);
     }
-    desktop.pick (kestrin::parameterLock::lockId);
-    SUCCEED();
+    EXPECT_EQ (panel.getNumChildComponents(), 0);
+
+    // A menu still open when its knob goes away shows nothing and changes nothing.
+    {
+        kestrin::KestrinKnob knob;
+        openMenu (knob);
+    }
+    ASSERT_TRUE (desktop.choose != nullptr) << "the menu is still open";
+    ParameterEvents heard;
+    parameter.addListener (&heard);
+    desktop.pick (kestrin::parameterLock::editValueId);
+    parameter.removeListener (&heard);
+
+    EXPECT_EQ (panel.getNumChildComponents(), 0) << "no bubble and no badge without their knob";
+    EXPECT_EQ (heard.begins + heard.values + heard.ends, 0);
+    EXPECT_EQ (parameter.getValue(), 0.5f);
 }
 
 TEST (KestrinKnob, ValueSetFromCodeReachesTheListenersAtOnce)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "editor/KestrinLookAndFeel.h"
+#include "resources/layout/TopBarLayout.h"
 
 using kestrin::KestrinLookAndFeel;
 
@@ -15,23 +19,74 @@ juce::Image paintInto (int width, int height, const std::function<void (juce::Gr
 }
 } // namespace
 
-TEST (KestrinLookAndFeel, ColourTable)
+TEST (KestrinLookAndFeel, TextStandsOutFromWhatItIsDrawnOn)
 {
+    // Contrast ratios as the web's accessibility guidelines define them: at least 4.5 for text,
+    // 3 for marks that are not text. Translucent fills are seen over black, the darkest the
+    // editor gets beneath a bubble.
     KestrinLookAndFeel lookAndFeel;
-    const std::pair<int, juce::uint32> rows[] = {
-        { juce::PopupMenu::backgroundColourId, 0x00000000 },
-        { juce::PopupMenu::highlightedBackgroundColourId, 0xffd2d2d2 },
-        { juce::Label::textColourId, 0xff202020 },
-        { juce::ComboBox::textColourId, 0xffd2d2d2 },
-        { juce::BubbleComponent::backgroundColourId, 0xf2d2d2d2 },
-        { juce::BubbleComponent::outlineColourId, 0x73969696 },
-        { juce::TextButton::buttonColourId, 0x80d2d2d2 },
-        { juce::TextEditor::highlightColourId, 0xffa1a1a1 },
-        { juce::CaretComponent::caretColourId, 0xff535353 },
-        { juce::Slider::backgroundColourId, 0xff18191a },
+    const auto colour = [&] (int id) { return lookAndFeel.findColour (id); };
+    const auto menuPanel = colour (juce::PopupMenu::highlightedBackgroundColourId);
+    const auto bubble = juce::Colours::black.overlaidWith (colour (juce::BubbleComponent::backgroundColourId).withMultipliedAlpha (0.94f));
+    const auto button = bubble.overlaidWith (colour (juce::TextButton::buttonColourId).withMultipliedAlpha (0.9f));
+
+    struct Row
+    {
+        const char* what;
+        juce::Colour foreground, background;
+        double leastContrast;
     };
-    for (const auto& [id, argb] : rows)
-        EXPECT_EQ (lookAndFeel.findColour (id).getARGB(), argb) << std::hex << id;
+    const Row rows[] = {
+        { "menu item", colour (juce::PopupMenu::textColourId), menuPanel, 4.5 },
+        { "highlighted menu item", colour (juce::PopupMenu::highlightedTextColourId), menuPanel.darker (0.06f), 4.5 },
+        { "menu section header", colour (juce::PopupMenu::headerTextColourId), menuPanel, 4.5 },
+        { "padlock icon in a menu", colour (juce::Label::textColourId), menuPanel, 3.0 },
+        { "value bubble", colour (juce::TooltipWindow::textColourId), bubble, 4.5 },
+        { "tooltip", colour (juce::TooltipWindow::textColourId), colour (juce::TooltipWindow::backgroundColourId), 4.5 },
+        { "typed value", colour (juce::TextEditor::textColourId), bubble, 4.5 },
+        { "selected typed value", colour (juce::TextEditor::highlightedTextColourId), colour (juce::TextEditor::highlightColourId), 4.5 },
+        { "caret", colour (juce::CaretComponent::caretColourId), bubble, 3.0 },
+        { "toggle button", colour (juce::ToggleButton::textColourId), bubble, 4.5 },
+        { "text button", colour (juce::TextButton::textColourOffId), button, 4.5 },
+        { "preset name in the top bar", colour (juce::ComboBox::textColourId), topBarLayout::colours::boxFill, 4.5 },
+        { "preset box arrow", colour (juce::ComboBox::arrowColourId), topBarLayout::colours::boxFill, 3.0 },
+    };
+
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 byte)
+        {
+            const auto v = byte / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_TRUE (row.foreground.isOpaque()) << row.what;
+        const auto a = luminance (row.foreground), b = luminance (row.background);
+        EXPECT_GE ((std::max (a, b) + 0.05) / (std::min (a, b) + 0.05), row.leastContrast) << row.what;
+    }
+
+    // Marks that must be told apart from their surroundings without being text.
+    const auto apart = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+    };
+    EXPECT_GE (apart (menuPanel.darker (0.06f), menuPanel), 10) << "the highlighted menu item";
+    EXPECT_GE (apart (colour (juce::TextEditor::highlightColourId), bubble), 24) << "the selection in the typed value";
+}
+
+TEST (KestrinLookAndFeel, PanelsDrawnByTheWidgetsShowNoBoxAroundThem)
+{
+    // Menus, the typed value's field and the news list draw on rounded panels of their own: the
+    // components behind them stay clear, so no square corner or frame shows around a panel.
+    KestrinLookAndFeel lookAndFeel;
+    for (const auto id : { (int) juce::PopupMenu::backgroundColourId, (int) juce::TextEditor::backgroundColourId,
+                           (int) juce::TextEditor::outlineColourId, (int) juce::TextEditor::focusedOutlineColourId,
+                           (int) juce::ListBox::backgroundColourId })
+        EXPECT_TRUE (lookAndFeel.findColour (id).isTransparent()) << std::hex << id;
 }
 
 TEST (KestrinLookAndFeel, TypefacesByStyleAndLabelFontsByName)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "editor/WindowLayout.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
@@ -20,6 +22,28 @@ juce::MouseEvent clickOn (juce::Component& component, int clicks)
 float windowScale (const EditorFixture& fixture)
 {
     return fixture.window().getTransform().mat00;
+}
+
+// JUCE's timer thread counts a new timer's time from its own last wake, up to a few hundred
+// milliseconds before the timer was started (longer on a loaded machine is possible but rare):
+// a timer can fire that much early, and any amount late.
+constexpr double timerMayFireEarlyByMs = 400.0;
+
+/** Runs the message loop until the editor saves its settings; when that was, in the
+    high-resolution milliseconds of juce::Time. */
+std::optional<double> timeOfFirstSave (EditorFixture& fixture)
+{
+    std::optional<double> savedAt;
+    fixture.editor->saveGuiSettings = [&]
+    {
+        if (! savedAt.has_value())
+            savedAt = juce::Time::getMillisecondCounterHiRes();
+        ++fixture.saves;
+        return true;
+    };
+    testsupport::runMessageLoopUntil ([&] { return fixture.saves > 0; });
+    fixture.editor->saveGuiSettings = [&fixture] { ++fixture.saves; return true; };
+    return savedAt;
 }
 } // namespace
 
@@ -89,14 +113,16 @@ TEST (OndrelEditor, SizeLimitsAndTheScaleAHostImposes)
 
 TEST (OndrelEditor, OpeningSavesOnceAfterTheDelay)
 {
+    const auto opened = juce::Time::getMillisecondCounterHiRes();
     EditorFixture fixture;
     EXPECT_TRUE (fixture.editor->isDelayPending());
     EXPECT_EQ (fixture.editor->getPendingDelayMs(), 1500);
     EXPECT_EQ (fixture.saves, 0);
 
-    testsupport::runMessageLoopFor (1000);
-    EXPECT_EQ (fixture.saves, 0);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return fixture.saves > 0; }, 3000));
+    // A timer comes late on a loaded machine: only the earliest time is checked.
+    const auto savedAt = timeOfFirstSave (fixture);
+    ASSERT_TRUE (savedAt.has_value());
+    EXPECT_GE (*savedAt - opened, 1500.0 - timerMayFireEarlyByMs);
     testsupport::runMessageLoopFor (300);
     EXPECT_EQ (fixture.saves, 1);
     EXPECT_FALSE (fixture.editor->isDelayPending());
@@ -108,6 +134,8 @@ TEST (OndrelEditor, ABurstOfResizesSavesOnce)
     fixture.editor->timerCallback(); // the save of the opening
     fixture.saves = 0;
 
+    // The delay runs from the burst's first resize.
+    const auto firstResize = juce::Time::getMillisecondCounterHiRes();
     for (int i = 0; i < 10; ++i)
     {
         fixture.editor->setSize (950 + 20 * i, 669 + 14 * i);
@@ -116,7 +144,9 @@ TEST (OndrelEditor, ABurstOfResizesSavesOnce)
     EXPECT_EQ (fixture.editor->getPendingDelayMs(), 1500);
     EXPECT_EQ (fixture.saves, 0);
 
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return fixture.saves > 0; }, 4000));
+    const auto savedAt = timeOfFirstSave (fixture);
+    ASSERT_TRUE (savedAt.has_value());
+    EXPECT_GE (*savedAt - firstResize, 1500.0 - timerMayFireEarlyByMs);
     testsupport::runMessageLoopFor (1700);
     EXPECT_EQ (fixture.saves, 1);
 }
@@ -136,7 +166,7 @@ TEST (OndrelEditor, DoubleClickOnTheCornerResetsTheSize)
 
     editor.mouseDown (clickOn (corner, 2));
     EXPECT_EQ (editor.getPendingDelayMs(), 100);
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return fixture.saves > 0; }, 2000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return fixture.saves > 0; }));
 
     EXPECT_EQ (editor.getWidth(), 950);
     EXPECT_EQ (editor.getHeight(), 669);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <thread>
@@ -480,7 +481,7 @@ TEST_F (OptionsMenu, WebPageAndAbout)
     EXPECT_TRUE (window.aboutWindow.isVisible());
     EXPECT_EQ (window.aboutWindow.getBounds(), window.getLocalBounds());
     EXPECT_TRUE (window.reelsPaused()) << "the reels stand still behind the panel";
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return window.aboutWindow.getAlpha() == 1.0f; }, 2000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return window.aboutWindow.getAlpha() == 1.0f; }));
     writeScreenshot (window.createComponentSnapshot (window.getLocalBounds()), "options-about.png");
 
     // A press outside the panel closes it.
@@ -507,9 +508,9 @@ TEST_F (OptionsMenu, TheOptionsButtonShowsTheMenuUnderItself)
         shown = menu;
         target = options.getTargetComponent();
     };
-    ASSERT_TRUE (window.optionsButton.onClick != nullptr);
-    window.optionsButton.onClick();
-    EXPECT_EQ (target, &window.optionsButton);
+    ASSERT_TRUE (window.topBar.optionsButton.onClick != nullptr);
+    window.topBar.optionsButton.onClick();
+    EXPECT_EQ (target, &window.topBar.optionsButton);
 
     // An item chosen after the editor closed finds no window and does nothing.
     const auto* about = findItem (shown, "About");
@@ -560,7 +561,9 @@ TEST_F (OptionsMenu, BrightnessShowsTheOverlayThenBrighterImages)
 namespace
 {
 /** Plays a sine through the processor on a thread of its own, as a host's audio thread does:
-    under the callback lock, and silence while processing is suspended. Keeps the output. */
+    under the callback lock, and silence while processing is suspended. Keeps the output. It
+    plays the blocks the test allows and then waits for more, so that however slowly the test's
+    own steps run on a loaded machine, the audio never runs out before the test is done. */
 class AudioThread
 {
 public:
@@ -588,6 +591,9 @@ public:
     int blocksDone() const { return blocks.load(); }
     bool hasFinished() const { return finished.load(); }
 
+    /** Lets the thread play this many blocks more; returns the count it may reach. */
+    int allowMore (int count) { return allowed += count; }
+
     /** The largest change from one output sample to the next in the blocks [from, to). */
     float largestStep (int fromBlock, int toBlock) const
     {
@@ -613,6 +619,12 @@ private:
 
         while (running && blocks < maxBlocks)
         {
+            if (blocks >= allowed)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
+            }
+
             for (int i = 0; i < blockSize; ++i)
             {
                 const auto sample = (float) (0.3 * std::sin (phase));
@@ -649,6 +661,7 @@ private:
     std::thread thread;
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
+    std::atomic<int> allowed { 0 };
     std::atomic<bool> finished { false };
 };
 
@@ -680,18 +693,18 @@ TEST_F (OptionsMenu, OversamplingSwitchedWhileAudioRuns)
 
     constexpr int blocksPerPhase = 120;
     const char* const factors[] = { "4x", "Off", "16x", "2x" };
-    AudioThread audio (processor, blocksPerPhase * 30);
+    AudioThread audio (processor, blocksPerPhase * 12);
     audio.start();
 
-    auto waitForBlocks = [&] (int count)
+    auto playBlocks = [&] (int count)
     {
-        const auto target = audio.blocksDone() + count;
+        const auto target = audio.allowMore (count);
         while (audio.blocksDone() < target && ! audio.hasFinished())
             juce::Thread::sleep (1);
     };
 
     // The steady signal first: its largest step is the yardstick.
-    waitForBlocks (2 * blocksPerPhase);
+    playBlocks (2 * blocksPerPhase);
     const auto steady = audio.largestStep (blocksPerPhase, 2 * blocksPerPhase);
 
     struct Switch
@@ -702,11 +715,13 @@ TEST_F (OptionsMenu, OversamplingSwitchedWhileAudioRuns)
     std::vector<Switch> switches;
     for (const auto* item : factors)
     {
+        // The switch comes while the audio plays.
         const auto from = audio.blocksDone();
+        audio.allowMore (blocksPerPhase);
         choose (window, juce::String ("Oversampling > ") + item);
         switches.push_back ({ from, 0, processor.getOversamplingFactor() });
         EXPECT_TRUE (isTicked (window, juce::String ("Oversampling > ") + item));
-        waitForBlocks (blocksPerPhase);
+        playBlocks (blocksPerPhase);
         switches.back().toBlock = audio.blocksDone();
     }
     ASSERT_FALSE (audio.hasFinished()) << "the audio ran all along";

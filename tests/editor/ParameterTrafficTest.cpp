@@ -72,7 +72,7 @@ TEST (ParameterTraffic, ADragIsOneGestureAndASwitchClickIsBeginValueEnd)
 
     for (auto* control : w.switches)
     {
-        if (control->parameter == nullptr || control == &w.bypassButton)
+        if (control->parameter == nullptr || control == &w.topBar.bypassButton)
             continue;
         host.events.clear();
         const auto before = control->parameter->getValue();
@@ -83,7 +83,7 @@ TEST (ParameterTraffic, ADragIsOneGestureAndASwitchClickIsBeginValueEnd)
     }
 
     host.events.clear();
-    click (desktop, w.bypassButton);
+    click (desktop, w.topBar.bypassButton);
     EXPECT_EQ (host.events, gesture ("Bypass"));
 }
 
@@ -94,7 +94,7 @@ TEST (ParameterTraffic, LampsAndTheEnvelopeButtonSendNothing)
     testsupport::FakeDesktop desktop;
     testsupport::HostRecorder host (*fixture.processor);
 
-    for (auto* control : { &w.runLamp, &w.funkLamp, &w.envelopeButton })
+    for (auto* control : { &w.controlPanel.runLamp, &w.controlPanel.funkLamp, &w.controlPanel.envelopeButton })
     {
         click (desktop, *control);
         control->mouseWheelMove (mouseEventOn (*control, {}, {}), testsupport::wheel (0.0f, 0.5f));
@@ -117,36 +117,36 @@ TEST (ParameterTraffic, ResetsWheelsTypedValuesAndThePopupKnobsAreGesturesToo)
     w.timerCallback (OndrelPluginWindow::refreshTimer);
     host.events.clear();
     desktop.held = left;
-    w.dropsKnob.mouseDown (mouseEventOn (w.dropsKnob, { 10.0f, 10.0f }, left, 2, { 10.0f, 10.0f }));
-    w.dropsKnob.mouseDoubleClick (mouseEventOn (w.dropsKnob, { 10.0f, 10.0f }, left, 2));
-    w.dropsKnob.mouseUp (mouseEventOn (w.dropsKnob, { 10.0f, 10.0f }, {}));
+    w.controlPanel.dropsKnob.mouseDown (mouseEventOn (w.controlPanel.dropsKnob, { 10.0f, 10.0f }, left, 2, { 10.0f, 10.0f }));
+    w.controlPanel.dropsKnob.mouseDoubleClick (mouseEventOn (w.controlPanel.dropsKnob, { 10.0f, 10.0f }, left, 2));
+    w.controlPanel.dropsKnob.mouseUp (mouseEventOn (w.controlPanel.dropsKnob, { 10.0f, 10.0f }, {}));
     EXPECT_EQ (host.folded(), gesture ("Drops"));
     EXPECT_EQ (p.drops->getValue(), p.drops->getDefaultValue());
 
     host.events.clear();
-    click (desktop, w.clicksKnob, left.withFlags (juce::ModifierKeys::altModifier));
+    click (desktop, w.controlPanel.clicksKnob, left.withFlags (juce::ModifierKeys::altModifier));
     EXPECT_EQ (host.folded(), gesture ("Clicks"));
     EXPECT_EQ (p.clicks->getValue(), p.clicks->getDefaultValue());
 
     host.events.clear();
-    w.motorKnob.mouseWheelMove (mouseEventOn (w.motorKnob, {}, {}), testsupport::wheel (0.0f, 0.2f));
+    w.controlPanel.motorKnob.mouseWheelMove (mouseEventOn (w.controlPanel.motorKnob, {}, {}), testsupport::wheel (0.0f, 0.2f));
     EXPECT_EQ (host.events, gesture ("Motor"));
 
     host.events.clear();
-    w.monoSwitch.mouseWheelMove (mouseEventOn (w.monoSwitch, {}, {}), testsupport::wheel (0.0f, 0.2f));
+    w.controlPanel.monoSwitch.mouseWheelMove (mouseEventOn (w.controlPanel.monoSwitch, {}, {}), testsupport::wheel (0.0f, 0.2f));
     EXPECT_EQ (host.events, gesture ("Mono"));
 
     host.events.clear();
-    w.inputKnob.showEditValueBubble();
-    auto& field = w.inputKnob.editValueBubble->field;
+    w.controlPanel.inputKnob.showEditValueBubble();
+    auto& field = w.controlPanel.inputKnob.editValueBubble->field;
     field.setText ("-6", juce::dontSendNotification);
-    w.inputKnob.editValueBubble->textEditorReturnKeyPressed (field);
+    w.controlPanel.inputKnob.editValueBubble->textEditorReturnKeyPressed (field);
     EXPECT_EQ (host.events, gesture ("Input"));
     EXPECT_EQ (p.input->getText (p.input->getValue(), 12), p.input->getText (p.input->getValueForText ("-6"), 12));
 
-    w.envelopeButton.setToggleState (true, juce::sendNotification);
+    w.controlPanel.envelopeButton.setToggleState (true, juce::sendNotification);
     host.events.clear();
-    drag (desktop, w.envelopePopup.attackKnob, 30.0f);
+    drag (desktop, w.controlPanel.envelopePopup.attackKnob, 30.0f);
     EXPECT_EQ (host.folded(), gesture ("Noise Envelope Attack"));
 }
 
@@ -167,18 +167,18 @@ TEST (ParameterTraffic, TheRefreshTickReadsEveryParameterBack)
         for (auto* control : w.switches)
             if (control->parameter != nullptr)
                 control->parameter->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f);
-        w.envelopeButton.setToggleState (true, juce::sendNotification);
+        w.controlPanel.envelopeButton.setToggleState (true, juce::sendNotification);
         fixture.processor->params.noiseEnvelopeRelease->setValueNotifyingHost (0.25f);
 
         w.timerCallback (OndrelPluginWindow::refreshTimer);
 
         for (auto* knob : w.knobs)
-            EXPECT_NEAR (knob->getValue(), knob->parameter->getValue(), knob == &w.echoTimeKnob && w.echoSyncSwitch.getToggleState() ? 0.035 : 1.0e-6)
+            EXPECT_NEAR (knob->getValue(), knob->parameter->getValue(), knob == &w.controlPanel.echoTimeKnob && w.controlPanel.echoSyncSwitch.getToggleState() ? 0.035 : 1.0e-6)
                 << knob->parameter->getName (50);
         for (auto* control : w.switches)
             if (control->parameter != nullptr)
                 EXPECT_EQ (control->getToggleState(), control->parameter->getValue() >= 0.5f) << control->parameter->getName (50);
-        EXPECT_NEAR (w.envelopePopup.releaseKnob.getValue(), 0.25, 1.0e-6);
+        EXPECT_NEAR (w.controlPanel.envelopePopup.releaseKnob.getValue(), 0.25, 1.0e-6);
     }
 }
 
@@ -189,14 +189,14 @@ TEST (ParameterTraffic, AValueSetByCodeIsNotUndoneByTheNextTick)
     testsupport::HostRecorder host (*fixture.processor);
 
     // What the randomizer does: set the control, and the refresh tick may come next.
-    w.dropsKnob.setValueAndNotifyNow (0.37);
+    w.controlPanel.dropsKnob.setValueAndNotifyNow (0.37);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
     testsupport::runMessageLoopFor (30);
     EXPECT_NEAR (fixture.processor->params.drops->getValue(), 0.37, 1.0e-6);
-    EXPECT_NEAR (w.dropsKnob.getValue(), 0.37, 1.0e-6);
+    EXPECT_NEAR (w.controlPanel.dropsKnob.getValue(), 0.37, 1.0e-6);
     EXPECT_EQ (host.events, juce::StringArray ({ "value Drops" }));
 
-    w.micSwitch.setToggleState (true, juce::sendNotification);
+    w.controlPanel.micSwitch.setToggleState (true, juce::sendNotification);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
     EXPECT_EQ (fixture.processor->params.mic->getValue(), 1.0f);
 }
@@ -272,7 +272,7 @@ TEST (ParameterTraffic, LockExemptControlsStayLockedWithoutABadge)
     auto& w = fixture.window();
     testsupport::FakeDesktop desktop;
 
-    for (auto* control : { &w.bypassButton, &w.recStopSwitch, &w.envelopeButton, &w.runLamp, &w.funkLamp })
+    for (auto* control : { &w.topBar.bypassButton, &w.controlPanel.recStopSwitch, &w.controlPanel.envelopeButton, &w.controlPanel.runLamp, &w.controlPanel.funkLamp })
     {
         EXPECT_FALSE (control->lockEnabled);
         EXPECT_TRUE (control->locked);
@@ -280,9 +280,9 @@ TEST (ParameterTraffic, LockExemptControlsStayLockedWithoutABadge)
     }
     EXPECT_EQ (desktop.menusShown, 0) << "no lock menu on a lock-exempt control";
 
-    chooseFromLockMenu (desktop, w.hissKnob, kestrin::parameterLock::lockAllId);
-    chooseFromLockMenu (desktop, w.hissKnob, kestrin::parameterLock::unlockAllId);
-    for (auto* control : { &w.bypassButton, &w.recStopSwitch, &w.envelopeButton, &w.runLamp, &w.funkLamp })
+    chooseFromLockMenu (desktop, w.controlPanel.hissKnob, kestrin::parameterLock::lockAllId);
+    chooseFromLockMenu (desktop, w.controlPanel.hissKnob, kestrin::parameterLock::unlockAllId);
+    for (auto* control : { &w.topBar.bypassButton, &w.controlPanel.recStopSwitch, &w.controlPanel.envelopeButton, &w.controlPanel.runLamp, &w.controlPanel.funkLamp })
     {
         EXPECT_TRUE (control->locked);
         EXPECT_FALSE (control->lockBadge.isVisible());
@@ -298,21 +298,21 @@ TEST (ParameterTraffic, RestoredLocksShowOnTheThirtySecondTick)
 
     for (int tick = 1; tick < OndrelPluginWindow::lockSyncTick; ++tick)
         w.timerCallback (OndrelPluginWindow::refreshTimer);
-    EXPECT_FALSE (w.echoTimeKnob.locked);
-    EXPECT_FALSE (w.echoTimeKnob.lockBadge.isVisible());
+    EXPECT_FALSE (w.controlPanel.echoTimeKnob.locked);
+    EXPECT_FALSE (w.controlPanel.echoTimeKnob.lockBadge.isVisible());
 
     w.timerCallback (OndrelPluginWindow::refreshTimer);
-    EXPECT_TRUE (w.echoTimeKnob.locked && w.echoTimeKnob.randomLocked);
-    EXPECT_TRUE (w.echoTimeKnob.lockBadge.isVisible());
-    EXPECT_TRUE (w.monoSwitch.locked && w.monoSwitch.lockBadge.isVisible());
-    EXPECT_FALSE (w.hissKnob.locked);
+    EXPECT_TRUE (w.controlPanel.echoTimeKnob.locked && w.controlPanel.echoTimeKnob.randomLocked);
+    EXPECT_TRUE (w.controlPanel.echoTimeKnob.lockBadge.isVisible());
+    EXPECT_TRUE (w.controlPanel.monoSwitch.locked && w.controlPanel.monoSwitch.lockBadge.isVisible());
+    EXPECT_FALSE (w.controlPanel.hissKnob.locked);
     EXPECT_EQ (fixture.processor->getLockText(), "Echo Time|Mono|Gone Parameter") << "kept as loaded until a lock message";
 
     // Once only: unlocked again, the lock stays off.
-    w.echoTimeKnob.setLocked (false);
+    w.controlPanel.echoTimeKnob.setLocked (false);
     for (int tick = 0; tick < 40; ++tick)
         w.timerCallback (OndrelPluginWindow::refreshTimer);
-    EXPECT_FALSE (w.echoTimeKnob.locked);
+    EXPECT_FALSE (w.controlPanel.echoTimeKnob.locked);
 }
 
 TEST (ParameterTraffic, ALockSetBeforeTheRestoredLocksShowKeepsThem)
@@ -322,9 +322,9 @@ TEST (ParameterTraffic, ALockSetBeforeTheRestoredLocksShowKeepsThem)
     testsupport::FakeDesktop desktop;
     fixture.processor->setLocks ({ "Echo Time" }, "Echo Time");
 
-    chooseFromLockMenu (desktop, w.hissKnob, kestrin::parameterLock::lockId);
+    chooseFromLockMenu (desktop, w.controlPanel.hissKnob, kestrin::parameterLock::lockId);
     EXPECT_EQ (fixture.processor->getLockText(), "Hiss|Echo Time|Bypass|RecStop");
-    EXPECT_TRUE (w.echoTimeKnob.lockBadge.isVisible());
+    EXPECT_TRUE (w.controlPanel.echoTimeKnob.lockBadge.isVisible());
 }
 
 TEST (ParameterTraffic, PresetsLeaveLockedParametersAlone)
@@ -343,14 +343,14 @@ TEST (ParameterTraffic, PresetsLeaveLockedParametersAlone)
     p.hiss->setValueNotifyingHost (0.2f);
     p.drops->setValueNotifyingHost (0.2f);
     p.recStop->setValueNotifyingHost (0.0f);
-    chooseFromLockMenu (desktop, w.hissKnob, kestrin::parameterLock::lockId);
+    chooseFromLockMenu (desktop, w.controlPanel.hissKnob, kestrin::parameterLock::lockId);
 
     processor.loadStateFromXml (&preset, true);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
     EXPECT_NEAR (p.hiss->getValue(), 0.2f, 1.0e-6) << "locked";
     EXPECT_NEAR (p.recStop->getValue(), 0.0f, 1.0e-6) << "locked for good";
     EXPECT_NEAR (p.drops->getValue(), 0.9f, 1.0e-6) << "not locked";
-    EXPECT_NEAR (w.dropsKnob.getValue(), 0.9, 1.0e-6);
+    EXPECT_NEAR (w.controlPanel.dropsKnob.getValue(), 0.9, 1.0e-6);
 
     // The locks travel with the host state into a new editor.
     juce::MemoryBlock state;

@@ -142,19 +142,19 @@ TEST (PluginWindow, ReelsTurnUnlessBypassed)
 {
     EditorFixture fixture;
     auto& window = fixture.window();
-    window.reelLeft.setValue (5.0, juce::dontSendNotification);
+    window.controlPanel.reelLeft.setValue (5.0, juce::dontSendNotification);
     window.timerCallback (Timer::leftReelTimer);
-    EXPECT_EQ (window.reelLeft.getValue(), 4.0);
+    EXPECT_EQ (window.controlPanel.reelLeft.getValue(), 4.0);
 
     fixture.processor->bypassed = true;
     window.timerCallback (Timer::leftReelTimer);
     window.timerCallback (Timer::rightReelTimer);
-    EXPECT_EQ (window.reelLeft.getValue(), 4.0);
+    EXPECT_EQ (window.controlPanel.reelLeft.getValue(), 4.0);
 
-    EXPECT_EQ (window.reelLeft.getBounds(), juce::Rectangle<int> (255, 108, 170, 170));
-    EXPECT_EQ (window.reelRight.getBounds(), juce::Rectangle<int> (527, 110, 162, 162));
-    EXPECT_FALSE (window.reelLeft.isEnabled());
-    EXPECT_LT (window.reelRight.getValue(), 129.0);
+    EXPECT_EQ (window.controlPanel.reelLeft.getBounds(), juce::Rectangle<int> (255, 108, 170, 170));
+    EXPECT_EQ (window.controlPanel.reelRight.getBounds(), juce::Rectangle<int> (527, 110, 162, 162));
+    EXPECT_FALSE (window.controlPanel.reelLeft.isEnabled());
+    EXPECT_LT (window.controlPanel.reelRight.getValue(), 129.0);
 }
 
 TEST (PluginWindow, MeterFrameFollowsTheLevel)
@@ -162,11 +162,11 @@ TEST (PluginWindow, MeterFrameFollowsTheLevel)
     EditorFixture fixture;
     auto& processor = *fixture.processor;
     auto& window = fixture.window();
-    EXPECT_EQ (window.meterKnob.getBounds(), juce::Rectangle<int> (366, 324, 218, 59));
+    EXPECT_EQ (window.controlPanel.meterKnob.getBounds(), juce::Rectangle<int> (366, 324, 218, 59));
 
     processor.prepareToPlay (48000.0, 256);
     window.timerCallback (Timer::refreshTimer);
-    EXPECT_EQ (window.meterKnob.getCurrentFrameIndex(), 0) << "silence";
+    EXPECT_EQ (window.controlPanel.meterKnob.getCurrentFrameIndex(), 0) << "silence";
 
     for (const auto level : { 0.05f, 0.1f, 0.2f })
     {
@@ -178,7 +178,7 @@ TEST (PluginWindow, MeterFrameFollowsTheLevel)
         const auto reading = processor.getMeterLevel();
         EXPECT_GT (reading, 0.0f);
         const auto expected = juce::jmin (19, (int) (juce::jmin (1.0f, reading * 2.1f) * 19.0f));
-        EXPECT_EQ (window.meterKnob.getCurrentFrameIndex(), expected) << level;
+        EXPECT_EQ (window.controlPanel.meterKnob.getCurrentFrameIndex(), expected) << level;
     }
 }
 

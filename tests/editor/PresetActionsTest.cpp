@@ -60,7 +60,7 @@ TEST (PresetActions, SaveGoesThroughTheDialogAndTheBoxShowsTheNewFileAsCurrent)
 
     const auto saved = root.getChildFile ("User/Warm.tvp");
     dialogs.fileToChoose = saved;
-    w.savePresetButton.onClick();
+    w.topBar.savePresetButton.onClick();
 
     EXPECT_EQ (dialogs.choosersShown, 1);
     EXPECT_EQ (dialogs.chooserFlags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -83,7 +83,7 @@ TEST (PresetActions, SaveGoesThroughTheDialogAndTheBoxShowsTheNewFileAsCurrent)
 
     // A name typed without the extension is saved as a preset the box lists.
     dialogs.fileToChoose = root.getChildFile ("User/Plain");
-    w.savePresetButton.onClick();
+    w.topBar.savePresetButton.onClick();
     const auto plain = root.getChildFile ("User/Plain.tvp");
     ASSERT_TRUE (plain.existsAsFile());
     EXPECT_FALSE (root.getChildFile ("User/Plain").exists());
@@ -150,6 +150,26 @@ TEST (PresetActions, SaveDialogStartsAtTheCurrentFileUnlessItIsAFactoryPresetOrG
     }
 }
 
+TEST (PresetActions, TheFirstSaveOnAFreshAccountStartsInsideAnExistingUserFolder)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    const auto user = root.getChildFile (presetactions::userFolderName);
+    ASSERT_FALSE (user.exists());
+    EditorFixture fixture;
+    auto& w = fixture.window();
+    FakeDialogs dialogs;
+
+    bool userFolderExistedAtLaunch = false;
+    kestrin::desktop::launchFileChooser() = [&] (juce::FileChooser&, int, std::function<void (const juce::File&)> done) {
+        userFolderExistedAtLaunch = user.isDirectory();
+        done ({});
+    };
+    w.openSaveDialog();
+
+    EXPECT_TRUE (userFolderExistedAtLaunch) << "a dialog started at a missing folder offers its name as the file name";
+    EXPECT_EQ (w.saveDialogStartFile(), user);
+}
+
 TEST (PresetActions, ChoosingAndSteppingLoadAtOnceAndLeaveBypassAlone)
 {
     const auto root = testsupport::emptyPresetsFolder();
@@ -162,24 +182,24 @@ TEST (PresetActions, ChoosingAndSteppingLoadAtOnceAndLeaveBypassAlone)
     auto& p = fixture.processor->params;
     testsupport::setParameter (p.bypass, 1.0f);
 
-    w.nextPresetButton.onClick(); // from no entry to the first: the sub-folder's C
+    w.topBar.nextPresetButton.onClick(); // from no entry to the first: the sub-folder's C
     w.presetBox.dispatchPendingMessages();
     EXPECT_EQ (fixture.processor->getPresetName(), c.getFullPathName());
-    EXPECT_NEAR (w.dropsKnob.getValue(), 0.6, 1.0e-6) << "the knob shows the preset without waiting for a tick";
+    EXPECT_NEAR (w.controlPanel.dropsKnob.getValue(), 0.6, 1.0e-6) << "the knob shows the preset without waiting for a tick";
 
-    w.prevPresetButton.onClick(); // from the first back round to the last: B
+    w.topBar.prevPresetButton.onClick(); // from the first back round to the last: B
     w.presetBox.dispatchPendingMessages();
     EXPECT_EQ (w.presetBox.getText(), "B");
-    EXPECT_NEAR (w.dropsKnob.getValue(), 0.4, 1.0e-6);
+    EXPECT_NEAR (w.controlPanel.dropsKnob.getValue(), 0.4, 1.0e-6);
 
-    w.nextPresetButton.onClick(); // and on round to the first
+    w.topBar.nextPresetButton.onClick(); // and on round to the first
     w.presetBox.dispatchPendingMessages();
     EXPECT_EQ (w.presetBox.getText(), "C");
 
     choose (w, a);
     EXPECT_NEAR (p.drops->getValue(), 0.2f, 1.0e-6f);
     EXPECT_EQ (p.bypass->getValue(), 1.0f);
-    EXPECT_TRUE (w.bypassButton.getToggleState());
+    EXPECT_TRUE (w.topBar.bypassButton.getToggleState());
     EXPECT_TRUE (dialogs.messages.isEmpty()) << dialogs.messages.joinIntoString ("; ");
 }
 
@@ -218,7 +238,7 @@ TEST (PresetActions, FilesThatAreNotPresetsAreRefusedWithAMessageAndChangeNothin
         EXPECT_EQ (dialogs.messageTitles[0], presetactions::loadErrorTitle) << c.name;
         EXPECT_TRUE (dialogs.messages[0].isNotEmpty()) << c.name;
         EXPECT_EQ (parameterValues (*fixture.processor), valuesBefore) << c.name;
-        EXPECT_NEAR (w.dropsKnob.getValue(), 0.8, 1.0e-6) << c.name;
+        EXPECT_NEAR (w.controlPanel.dropsKnob.getValue(), 0.8, 1.0e-6) << c.name;
         EXPECT_EQ (fixture.processor->getPresetName(), good.getFullPathName()) << c.name;
     }
 }
@@ -238,17 +258,17 @@ TEST (PresetActions, DeleteMovesTheConfirmedFileToTheTrash)
     FakeDialogs dialogs (true); // the real trash, inside the temporary home
 
     // Nothing current, nothing to ask about.
-    w.deletePresetButton.onClick();
+    w.topBar.deletePresetButton.onClick();
     EXPECT_FALSE (dialogs.answer != nullptr);
 
     choose (w, b);
-    w.deletePresetButton.onClick();
+    w.topBar.deletePresetButton.onClick();
     EXPECT_EQ (dialogs.questionTitle, presetactions::deleteTitle);
     EXPECT_EQ (dialogs.question, juce::String (presetactions::deleteQuestion) + "B?");
     dialogs.answerQuestion (0);
     EXPECT_TRUE (b.existsAsFile()) << "cancelled";
 
-    w.deletePresetButton.onClick();
+    w.topBar.deletePresetButton.onClick();
     choose (w, a); // the box moves on while the question is open
     dialogs.answerQuestion (1);
     EXPECT_FALSE (b.existsAsFile()) << "the file named in the question goes";
@@ -257,9 +277,9 @@ TEST (PresetActions, DeleteMovesTheConfirmedFileToTheTrash)
     EXPECT_TRUE (dialogs.messages.isEmpty());
     EXPECT_EQ (w.presetBox.getCurrentEntry(), -1);
 
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.presetBox.getEntryPaths().size() == 1; }, 3000))
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return w.presetBox.getEntryPaths().size() == 1; }))
         << "the box reads the folder again a moment later";
-    w.prevPresetButton.onClick();
+    w.topBar.prevPresetButton.onClick();
     EXPECT_EQ (w.presetBox.getCurrentPath(), a.getFullPathName());
 }
 
@@ -277,7 +297,7 @@ TEST (PresetActions, DeleteThatFailsIsShownAndAnAnswerAfterTheWindowClosedDoesNo
         EditorFixture fixture;
         auto& w = fixture.window();
         choose (w, a);
-        w.deletePresetButton.onClick();
+        w.topBar.deletePresetButton.onClick();
         dialogs.answerQuestion (1);
         EXPECT_TRUE (a.existsAsFile()) << "there is no trash to move it to";
         ASSERT_EQ (dialogs.messages.size(), 1);
@@ -288,7 +308,7 @@ TEST (PresetActions, DeleteThatFailsIsShownAndAnAnswerAfterTheWindowClosedDoesNo
     {
         EditorFixture fixture;
         choose (fixture.window(), a);
-        fixture.window().deletePresetButton.onClick();
+        fixture.window().topBar.deletePresetButton.onClick();
         fixture.editor.reset();
         dialogs.answerQuestion (1);
         EXPECT_TRUE (a.existsAsFile()) << "the window is gone, so the answer is dropped";

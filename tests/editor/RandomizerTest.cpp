@@ -13,7 +13,7 @@ void refreshTick (OndrelPluginWindow& w) { w.timerCallback (OndrelPluginWindow::
 
 bool neverRandomized (OndrelPluginWindow& w, kestrin::KestrinButton* control)
 {
-    return control == &w.bypassButton || control == &w.routingSwitch || control == &w.recStopSwitch;
+    return control == &w.topBar.bypassButton || control == &w.controlPanel.routingSwitch || control == &w.controlPanel.recStopSwitch;
 }
 } // namespace
 
@@ -21,8 +21,8 @@ TEST (Randomizer, AFixedSeedGivesItsDrawsInListOrderAndTheyReachTheParameters)
 {
     EditorFixture fixture;
     auto& w = fixture.window();
-    w.hissKnob.setLocked (true);
-    w.micSwitch.lock();
+    w.controlPanel.hissKnob.setLocked (true);
+    w.controlPanel.micSwitch.lock();
 
     constexpr juce::int64 seed = 20261214;
     w.random.setSeed (seed);
@@ -32,15 +32,15 @@ TEST (Randomizer, AFixedSeedGivesItsDrawsInListOrderAndTheyReachTheParameters)
     for (auto* knob : w.knobs)
         intervals.add (knob->getInterval());
 
-    w.randomizerButton.onClick();
+    w.topBar.randomizerButton.onClick();
 
     for (int i = 0; i < w.knobs.size(); ++i)
     {
         auto* knob = w.knobs[i];
-        if (knob == &w.outputTrimKnob || knob == &w.hissKnob)
+        if (knob == &w.controlPanel.outputTrimKnob || knob == &w.controlPanel.hissKnob)
             continue;
         auto value = std::floor (expected.nextFloat() * 100.0f) / 100.0f;
-        if (knob == &w.echoLevelKnob)
+        if (knob == &w.controlPanel.echoLevelKnob)
             value *= 0.5f;
         // A synced Echo Time snaps to its note divisions.
         const auto shown = intervals[i] > 1.0e-6 ? intervals[i] * std::floor (value / intervals[i] + 0.5) : (double) value;
@@ -74,8 +74,8 @@ TEST (Randomizer, LockedAndExcludedControlsKeepTheirValuesAndNoKnobReachesItsMax
     auto& w = fixture.window();
     auto& p = fixture.processor->params;
     w.random.setSeed (7);
-    w.dropsKnob.setLocked (true);
-    w.echoSyncSwitch.lock();
+    w.controlPanel.dropsKnob.setLocked (true);
+    w.controlPanel.echoSyncSwitch.lock();
 
     struct Kept
     {
@@ -102,7 +102,7 @@ TEST (Randomizer, LockedAndExcludedControlsKeepTheirValuesAndNoKnobReachesItsMax
     EXPECT_GT (highestEchoLevel, 0.2f) << "the echo level is randomized at all";
 
     // Unlocking brings a knob back.
-    w.dropsKnob.setLocked (false);
+    w.controlPanel.dropsKnob.setLocked (false);
     const auto dropsBefore = p.drops->getValue();
     bool moved = false;
     for (int click = 0; click < 5 && ! moved; ++click)

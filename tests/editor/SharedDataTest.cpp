@@ -145,7 +145,7 @@ TEST (SharedData, ThreadedRebuildCallsTheCompletionAndARequestDuringItIsNotLost)
     data.setBrightnessContrast (-0.3f, 0.2f, [&] { ++secondCalls; });
 
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return secondCalls.load() == 1; }, 60000));
-    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! data.isThreadRunning(); }, 10000));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! data.isThreadRunning(); }));
     EXPECT_EQ (firstCalls.load(), 1);
     EXPECT_EQ (secondCalls.load(), 1);
     EXPECT_EQ (data.getBrightness(), -0.3f);

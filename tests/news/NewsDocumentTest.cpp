@@ -47,6 +47,22 @@ TEST (NewsDocument, VersionComparisonTable)
     }
 }
 
+TEST (NewsDocument, VersionsOfMorePartsThanTheBoundAreNeverNewer)
+{
+    // 1.2.5.0. ... .0.1: newer than 1.2.5 only in its last part.
+    const auto withParts = [] (size_t parts) { return "1.2.5" + juce::String::repeatedString (".0", (int) parts - 4) + ".1"; };
+
+    EXPECT_TRUE (PluginNotifications::isNewerVersion (withParts (newsdocument::maxVersionParts), "1.2.5"));
+    EXPECT_FALSE (PluginNotifications::isNewerVersion (withParts (newsdocument::maxVersionParts + 1), "1.2.5"));
+    EXPECT_FALSE (PluginNotifications::isNewerVersion ("1.2.6", withParts (newsdocument::maxVersionParts + 1)));
+
+    // What a hostile cache may hold: 128 KiB of dots, or of digits between dots (the time
+    // these take is in the benchmarks).
+    EXPECT_FALSE (PluginNotifications::isNewerVersion (juce::String::repeatedString (".", 128 * 1024), "1.2.5"));
+    EXPECT_FALSE (PluginNotifications::isNewerVersion (juce::String::repeatedString ("9.", 64 * 1024), "1.2.5"));
+    EXPECT_TRUE (PluginNotifications::isNewerVersion (juce::String::repeatedString ("9", 128 * 1024), "1.2.5"));
+}
+
 TEST (NewsDocument, ParsesOnlyTheNewsRootAndRefusesDeclarations)
 {
     EXPECT_NE (newsdocument::parse ("<TERVALO_NEWS_ITEMS version=\"1\"/>"), nullptr);

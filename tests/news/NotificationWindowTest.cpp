@@ -5,13 +5,8 @@
 #include "news/OpenNotifications.h"
 #include "news/WebLinks.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MessageLoop.h"
 #include "support/NewsFixtures.h"
-
-namespace juce
-{
-// JUCE's own dispatch step, which its modal loops use; plug-ins build without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 using kestrin::KestrinTopNotificationAmount;
 using kestrin::NotificationList;
@@ -21,15 +16,6 @@ namespace icons = kestrin::notificationicons;
 
 namespace
 {
-/** Lets the window's fades run. */
-void runMessagesFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
 juce::MouseEvent pressOn (juce::Component& component, juce::Point<float> position = {})
 {
     return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
@@ -134,8 +120,8 @@ TEST (NotificationWindow, APressOutsideTheListFadesItOutAndShowingAgainBringsItB
 {
     WindowFixture fixture;
     fixture.show (1);
-    runMessagesFor (100);
-    EXPECT_EQ (fixture.window.getAlpha(), 1.0f);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return fixture.window.getAlpha() == 1.0f; }))
+        << "the fade-in ends fully shown";
 
     fixture.window.mouseDown (pressOn (fixture.window, { 10.0f, 300.0f }));
     EXPECT_FALSE (fixture.window.isVisible());
@@ -166,6 +152,8 @@ TEST (NotificationWindow, RowsOpenOnlyWebLinksAndShowTheHandOnlyThen)
         { "tervalo.com/x", false },
         { "https:///nohost", false },
         { "smb://server/share", false },
+        { "https://tervalo.com/$(reboot)", false },
+        { "https://tervalo.com/`reboot`", false },
     };
 
     NotificationList list;

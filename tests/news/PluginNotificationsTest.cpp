@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "news/PluginNotifications.h"
+#include "support/HostileInput.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/NewsFixtures.h"
 
@@ -114,7 +117,9 @@ constexpr const char* wineKeepsWaitingOnASilentServer =
 /** Waits for the news thread while reading what the editor reads, as the editor would. */
 bool waitWhileReading (PluginNotifications& news)
 {
-    for (int i = 0; i < 1000 && news.isThreadRunning(); ++i)
+    // A minute at most: far beyond any download from the loopback server, even under Wine on
+    // a loaded machine.
+    for (int i = 0; i < 6000 && news.isThreadRunning(); ++i)
     {
         const auto entries = news.getEntries();
         juce::ignoreUnused (entries.size(), news.getUnread(), news.getNumEntries());
@@ -131,7 +136,8 @@ TEST (PluginNotifications, EveryScriptedAnswerLeavesTheExpectedCacheStatusEntrie
     for (const auto& testCase : downloadCases())
     {
         SCOPED_TRACE (testCase.name);
-        if (testsupport::runsUnderWine() && juce::String (testCase.name) == "no answer")
+        const auto serverStaysSilent = juce::String (testCase.name) == "no answer";
+        if (testsupport::runsUnderWine() && serverStaysSilent)
         {
             std::cout << "case \"no answer\" left out: " << wineKeepsWaitingOnASilentServer << std::endl;
             continue;
@@ -143,7 +149,7 @@ TEST (PluginNotifications, EveryScriptedAnswerLeavesTheExpectedCacheStatusEntrie
         port = server.getPort();
 
         {
-            PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (port));
+            PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (port, serverStaysSilent ? 1000 : 30000));
             news.checkAndStart();
             ASSERT_TRUE (waitWhileReading (news));
 
@@ -260,11 +266,115 @@ TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheB
     auto news = std::make_unique<PluginNotifications> ("ondrl", options);
     news->checkAndStart();
 
-    for (int i = 0; i < 500 && server.getRequestPaths().isEmpty(); ++i)
+    for (int i = 0; i < 6000 && server.getRequestPaths().isEmpty(); ++i)
         juce::Thread::sleep (10);
     ASSERT_EQ (server.getRequestPaths().size(), 1);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "well inside the stop bound of 20 s";
+}
+
+namespace
+{
+/** Holds the news thread before one of its steps until the test lets it go. */
+struct StepGate
+{
+    PluginNotifications::Step heldStep;
+    juce::WaitableEvent reached { true };
+    juce::WaitableEvent released { true };
+};
+} // namespace
+
+TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesWithinItsBoundAndThePassEndsOnItsOwn)
+{
+    using Step = PluginNotifications::Step;
+    const testsupport::NewsSwitch newsOn (true);
+
+    for (const auto step : { Step::download, Step::cacheWrite, Step::cacheRead })
+    {
+        SCOPED_TRACE ("held before step " + std::to_string ((int) step));
+        testsupport::writeNewsCache (oldCache);
+        LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+
+        auto gate = std::make_shared<StepGate>();
+        gate->heldStep = step;
+        const std::weak_ptr<StepGate> gateWatch = gate;
+
+        auto news = [&]
+        {
+            auto options = testsupport::loopbackNewsOptions (server.getPort());
+            options.stopTimeoutMs = 200;
+            options.beforeStep = [gate] (Step reached)
+            {
+                if (reached != gate->heldStep)
+                    return;
+                gate->reached.signal();
+                gate->released.wait (20000);
+            };
+            return std::make_unique<PluginNotifications> ("ondrl", std::move (options));
+        }();
+        news->checkAndStart();
+        ASSERT_TRUE (gate->reached.wait (10000));
+
+        // Never a forced end of the thread (that aborts the process): the destructor waits its
+        // bound and leaves the held pass behind.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        news.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+
+        // Let go, the pass sees that it was stopped, ends, and frees its share (and with it the
+        // gate) on its own.
+        gate->released.signal();
+        gate.reset();
+        for (int i = 0; i < 1000 && ! gateWatch.expired(); ++i)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (gateWatch.expired());
+
+        // A pass stopped before its write never writes the cache afterwards.
+        EXPECT_EQ (testsupport::readNewsCache(), step == Step::cacheRead ? juce::String (newsWithCrLf) : oldCache);
+    }
+}
+
+TEST (PluginNotifications, ANewsFolderThatCannotBeWrittenEndsThePassAtOnce)
+{
+    const testsupport::NewsSwitch newsOn (true);
+    const auto newsFolder = testsupport::newsCacheFile().getParentDirectory();
+    newsFolder.deleteRecursively();
+    newsFolder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (newsFolder.replaceWithText ("a file where the folder should be"));
+
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+    {
+        PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (server.getPort()));
+        news.checkAndStart();
+        ASSERT_TRUE (waitWhileReading (news));
+        EXPECT_EQ (news.getStatusText(), "The news cache could not be written.");
+        EXPECT_EQ (news.getNumEntries(), 0);
+    }
+
+    newsFolder.deleteFile();
+    newsFolder.createDirectory();
+}
+
+TEST (PluginNotifications, AFifoInPlaceOfTheCacheIsNeverReadAndTheDownloadReplacesIt)
+{
+    if (const auto reason = testsupport::whyFifosCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+#if ! JUCE_WINDOWS
+    const testsupport::NewsSwitch newsOn (true);
+    const testsupport::WatchedFifo fifo (testsupport::newsCacheFile(), "<TERVALO_NEWS_ITEMS version=\"9.9\"/>");
+    ASSERT_TRUE (fifo.isMade());
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::ok (newsWithCrLf); });
+
+    PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (server.getPort()));
+    news.checkAndStart();
+    EXPECT_EQ (news.getNumEntries(), 0) << "nothing parsed from the FIFO";
+    ASSERT_TRUE (waitWhileReading (news));
+
+    EXPECT_EQ (fifo.readersSeen(), 0);
+    EXPECT_EQ (testsupport::readNewsCache(), juce::String (newsWithCrLf));
+    ASSERT_EQ (news.getNumEntries(), 1);
+    EXPECT_EQ (news.getEntries()[0].title, "New Version Available: v.1.2.10");
+#endif
 }

@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "OndrelBinaryData.h"
+#include "OndrelAudioData.h"
 #include "resources/generator/EmbeddedAudioDesign.h"
 
 #include <algorithm>
@@ -46,15 +46,15 @@ constexpr float minus6dBFS = 0.5012f;
 std::ostream& operator<< (std::ostream& out, const EmbeddedAudioCase& c) { return out << c.name; }
 
 const EmbeddedAudioCase embeddedAudioCases[] = {
-    { "hiss_loop", OndrelBinaryData::hiss_loop_flac, OndrelBinaryData::hiss_loop_flacSize, Decoder::flacPlayer, Role::loop,
+    { "hiss_loop", OndrelAudioData::hiss_loop_flac, OndrelAudioData::hiss_loop_flacSize, Decoder::flacPlayer, Role::loop,
       1, embeddedaudio::loopSampleRate, embeddedaudio::hissLoopFrames, belowFullScale, -32.0, -22.0 },
-    { "motor_loop", OndrelBinaryData::motor_loop_flac, OndrelBinaryData::motor_loop_flacSize, Decoder::flacPlayer, Role::loop,
+    { "motor_loop", OndrelAudioData::motor_loop_flac, OndrelAudioData::motor_loop_flacSize, Decoder::flacPlayer, Role::loop,
       1, embeddedaudio::loopSampleRate, embeddedaudio::motorLoopFrames, belowFullScale, -35.0, -24.0 },
-    { "music_loop", OndrelBinaryData::music_loop_ogg, OndrelBinaryData::music_loop_oggSize, Decoder::oggVorbisPlayer, Role::loop,
+    { "music_loop", OndrelAudioData::music_loop_ogg, OndrelAudioData::music_loop_oggSize, Decoder::oggVorbisPlayer, Role::loop,
       2, embeddedaudio::loopSampleRate, embeddedaudio::musicLoopFrames, minus6dBFS, -26.0, -14.0 },
-    { "mic_response", OndrelBinaryData::mic_response_wav, OndrelBinaryData::mic_response_wavSize, Decoder::wavResponse, Role::impulseResponse,
+    { "mic_response", OndrelAudioData::mic_response_wav, OndrelAudioData::mic_response_wavSize, Decoder::wavResponse, Role::impulseResponse,
       1, embeddedaudio::responseSampleRate, embeddedaudio::micResponseFrames, belowFullScale, 0.0, 0.0 },
-    { "speaker_response", OndrelBinaryData::speaker_response_wav, OndrelBinaryData::speaker_response_wavSize, Decoder::wavResponse, Role::impulseResponse,
+    { "speaker_response", OndrelAudioData::speaker_response_wav, OndrelAudioData::speaker_response_wavSize, Decoder::wavResponse, Role::impulseResponse,
       1, embeddedaudio::responseSampleRate, embeddedaudio::speakerResponseFrames, belowFullScale, 0.0, 0.0 },
 };
 

@@ -121,10 +121,11 @@ void LoopbackHttpServer::serve (int lifetimeMs)
 
 void LoopbackHttpServer::handle (std::intptr_t connection)
 {
-    // Read the request head, a bounded time and size.
+    // Read the request head, a bounded size and a bounded time, far beyond what a client needs
+    // to send it even on a loaded machine.
     std::string request;
     char chunk[1024];
-    while (request.find ("\r\n\r\n") == std::string::npos && request.size() < 16384 && waitReadable (connection, 2000))
+    while (request.find ("\r\n\r\n") == std::string::npos && request.size() < 16384 && waitReadable (connection, 30000))
     {
         const auto received = ::recv ((NativeSocket) connection, chunk, sizeof (chunk), 0);
         if (received <= 0)

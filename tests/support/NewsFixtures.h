@@ -36,8 +36,10 @@ inline void writeNewsCache (const juce::String& bytes)
 
 inline juce::String readNewsCache() { return newsCacheFile().loadFileAsString(); }
 
-/** Options for a news instance that talks to a loopback port. */
-inline kestrin::PluginNotifications::Options loopbackNewsOptions (int port, int connectionTimeoutMs = 1000)
+/** Options for a news instance that talks to a loopback port. The default time-out is far
+    beyond any answer of the loopback server, even on a loaded machine under Wine; a test of a
+    server that never answers gives a short one. */
+inline kestrin::PluginNotifications::Options loopbackNewsOptions (int port, int connectionTimeoutMs = 30000)
 {
     kestrin::PluginNotifications::Options options;
     options.server = kestrin::NewsServer::loopback (port);

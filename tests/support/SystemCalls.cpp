@@ -7,7 +7,6 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
- #include <tlhelp32.h>
 #else
  #include <fcntl.h>
  #include <spawn.h>
@@ -57,23 +56,6 @@ void setEnvironmentVariable (const char* name, const juce::String& value)
     const juce::String wideName (name);
     SetEnvironmentVariableW (wideName.toWideCharPointer(), value.isEmpty() ? nullptr : value.toWideCharPointer());
     _putenv_s (name, value.toRawUTF8()); // the C runtime keeps its own copy for getenv
-}
-
-std::set<unsigned long> threadIdsOfThisProcess()
-{
-    std::set<unsigned long> ids;
-    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return ids;
-
-    THREADENTRY32 entry {};
-    entry.dwSize = sizeof (entry);
-    for (auto found = Thread32First (snapshot, &entry); found; found = Thread32Next (snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ids.insert (entry.th32ThreadID);
-
-    CloseHandle (snapshot);
-    return ids;
 }
 
 int runProgram (const juce::File& program, const juce::StringArray& arguments,
@@ -148,14 +130,6 @@ void setEnvironmentVariable (const char* name, const juce::String& value)
         unsetenv (name);
     else
         setenv (name, value.toRawUTF8(), 1);
-}
-
-std::set<unsigned long> threadIdsOfThisProcess()
-{
-    std::set<unsigned long> ids;
-    for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        ids.insert ((unsigned long) entry.getFileName().getLargeIntValue());
-    return ids;
 }
 
 int runProgram (const juce::File& program, const juce::StringArray& arguments,

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <set>
 #include <string>
 
 // The few system calls the tests need that differ between Windows and POSIX systems.
@@ -10,9 +9,6 @@ namespace testsupport
 {
 /** Sets (or, with an empty value, removes) an environment variable of this process. */
 void setEnvironmentVariable (const char* name, const juce::String& value);
-
-/** The ids of this process's threads, at this moment. */
-std::set<unsigned long> threadIdsOfThisProcess();
 
 /** The exit status of a program run as a child process with these arguments, its output
     streams written to the two files; -1 when it could not be started or did not exit. */

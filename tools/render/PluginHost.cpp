@@ -2,6 +2,9 @@
 
 #include "RenderOptions.h"
 
+#include "core/OutsideXml.h"
+#include "core/Platform.h"
+
 #include <cmath>
 
 namespace render
@@ -12,6 +15,8 @@ namespace
 // getStateInformation; the child holds the plug-in component's own state in base 64.
 constexpr const char* hostStateTag = "VST3PluginState";
 constexpr const char* componentStateTag = "IComponent";
+// A host's blob holds the plug-in's state (about 2 KB) in base 64, beside the host's own.
+constexpr size_t maxStateFileBytes = 16 * 1024 * 1024;
 
 juce::MemoryBlock wrapComponentStateForHost (const juce::MemoryBlock& componentState)
 {
@@ -197,37 +202,39 @@ juce::String PluginHost::chooseLayoutFor (int fileChannels)
 
 juce::String PluginHost::loadStateFile (const juce::File& file)
 {
-    juce::MemoryBlock data;
-
     if (! file.existsAsFile())
         return "state file not found: " + file.getFullPathName();
 
-    if (! file.loadFileAsData (data))
-        return "cannot read state file: " + file.getFullPathName();
+    const auto start = platform::readStartOfRegularFile (file, maxStateFileBytes);
+    if (! start.readable)
+        return "cannot read state file (not a regular file?): " + file.getFullPathName();
+    if (start.hasMore)
+        return "state file is too large: " + file.getFullPathName();
 
+    const auto& data = start.bytes;
     if (data.isEmpty())
         return "state file is empty: " + file.getFullPathName();
 
     if (looksLikeXmlText (data))
     {
-        const auto preset = juce::parseXML (data.toString());
-        if (preset == nullptr)
-            return "preset file is not valid XML: " + file.getFullPathName();
+        const auto preset = outsidexml::parse (data.getData(), data.getSize(), maxStateFileBytes);
+        if (! preset)
+            return "preset file is not one whole XML element (" + preset.refusal + "): " + file.getFullPathName();
 
         juce::MemoryBlock componentState;
-        juce::AudioProcessor::copyXmlToBinary (*preset, componentState);
+        juce::AudioProcessor::copyXmlToBinary (*preset.element, componentState);
         const auto blob = wrapComponentStateForHost (componentState);
         plugin->setStateInformation (blob.getData(), (int) blob.getSize());
         return {};
     }
 
-    const auto element = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    if (element == nullptr)
-        return "not a state blob or preset file: " + file.getFullPathName();
+    const auto state = outsidexml::parseBinaryState (data.getData(), data.getSize(), maxStateFileBytes);
+    if (! state)
+        return "not a state blob or preset file (" + state.refusal + "): " + file.getFullPathName();
 
     // A blob that a host saved goes back as it is; the plug-in's own blob (as its
     // processor writes it) is handed to the component the way a host would.
-    const auto blob = element->hasTagName (hostStateTag) ? data : wrapComponentStateForHost (data);
+    const auto blob = state.element->hasTagName (hostStateTag) ? data : wrapComponentStateForHost (data);
     plugin->setStateInformation (blob.getData(), (int) blob.getSize());
     return {};
 }

@@ -8,6 +8,7 @@
 #include "X11TestWindow.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -43,6 +44,7 @@ protected:
     {
         if (std::getenv ("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        createWindowManagerAtoms();
         OndrelClap::SetUp();
         ASSERT_NE (plugin->gui, nullptr);
     }
@@ -170,15 +172,125 @@ TEST_F (OndrelClapGui, HostResizesWithinTheEditorsLimits)
     gui().destroy (plugin->get());
 }
 
-TEST_F (OndrelClapGui, NeedsTheHostsTimersToRunItsMessageLoop)
+TEST_F (OndrelClapGui, AnswersByThePlatformButNeedsTheHostsTimersToOpen)
 {
-    ClapTestHost timerless;
-    timerless.offersTimerSupport = false;
+    // Hosts ask which plug-ins have an editor through a stand-in host that offers nothing.
+    ClapTestHost bare;
+    bare.offerNothing();
     const auto* factory = module->factory();
-    HostedPlugin lonely (timerless, factory->create_plugin (factory, timerless.clapHost(), pluginId));
+    HostedPlugin lonely (bare, factory->create_plugin (factory, bare.clapHost(), pluginId));
     ASSERT_TRUE (lonely.isValid());
     ASSERT_NE (lonely.gui, nullptr);
 
-    EXPECT_FALSE (lonely.gui->is_api_supported (lonely.get(), CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE (lonely.gui->is_api_supported (lonely.get(), CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (lonely.gui->is_api_supported (lonely.get(), CLAP_WINDOW_API_X11, true));
+    const char* api = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (lonely.gui->get_preferred_api (lonely.get(), &api, &floating));
+    EXPECT_STREQ (api, CLAP_WINDOW_API_X11);
+
+    // Without timers nothing would run the editor's message loop: create fails, cleanly.
     EXPECT_FALSE (lonely.gui->create (lonely.get(), CLAP_WINDOW_API_X11, false));
+    std::uint32_t width = 0, height = 0;
+    EXPECT_FALSE (lonely.gui->get_size (lonely.get(), &width, &height));
+    lonely.gui->destroy (lonely.get());
+    EXPECT_TRUE (bare.violations().empty()) << joined (bare.violations());
+}
+
+TEST_F (OndrelClapGui, AdjustedSizesFitInWhatTheHostOffered)
+{
+    // The editor's design size and limits: 950 x 669 at scales 0.5 to 2.
+    constexpr double aspect = 950.0 / 669.0;
+
+    struct Proposal
+    {
+        double hostScale;
+        std::uint32_t width, height;
+        bool fits;
+    };
+
+    const Proposal proposals[] {
+        { 1.0, 950, 669, true },     { 1.0, 1000, 1000, true },   { 1.0, 3000, 900, true },   { 1.0, 900, 3000, true },
+        { 1.0, 10000, 10000, true }, { 1.0, 475, 335, true },     { 1.0, 100, 100, false },   { 1.0, 2000, 300, false },
+        { 2.0, 2099, 1445, true },   { 2.0, 1900, 1338, true },   { 2.0, 5000, 1500, true },  { 2.0, 1200, 5000, true },
+        { 2.0, 20000, 20000, true }, { 2.0, 900, 660, false },    { 1.5, 1425, 1004, true },  { 1.25, 1001, 777, true },
+    };
+
+    ASSERT_TRUE (gui().create (plugin->get(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui().can_resize (plugin->get()));
+
+    for (const auto& proposal : proposals)
+    {
+        SCOPED_TRACE (std::to_string (proposal.width) + " x " + std::to_string (proposal.height) + " at scale "
+                      + std::to_string (proposal.hostScale));
+        ASSERT_TRUE (gui().set_scale (plugin->get(), proposal.hostScale));
+
+        auto width = proposal.width, height = proposal.height;
+        ASSERT_EQ (gui().adjust_size (plugin->get(), &width, &height), proposal.fits);
+        if (! proposal.fits)
+            continue;
+
+        EXPECT_LE (width, proposal.width);
+        EXPECT_LE (height, proposal.height);
+        // Rounding to whole pixels moves the aspect by at most a pixel of the height.
+        EXPECT_NEAR (static_cast<double> (width) / height, aspect, aspect / height + 1.0e-9);
+
+        const auto editorScale = width / proposal.hostScale / 950.0;
+        EXPECT_GE (editorScale, 0.5 - 1.0e-9);
+        EXPECT_LE (editorScale, 2.0 + 1.0e-9);
+
+        // The closest: one side is filled to within a pixel of the editor, or it is at its largest.
+        const auto pixel = std::ceil (proposal.hostScale) + 1.0;
+        EXPECT_TRUE (proposal.width - width <= aspect * pixel || proposal.height - height <= pixel || editorScale > 2.0 - 1.0e-3)
+            << width << " x " << height;
+
+        // The host then sets the size it was given back, and the editor takes exactly that.
+        ASSERT_TRUE (gui().set_size (plugin->get(), width, height));
+        EXPECT_EQ (size(), std::make_pair (width, height));
+    }
+
+    gui().destroy (plugin->get());
+}
+
+TEST_F (OndrelClapGui, EditorOutlivingTheHostsWindowGoesQuietly)
+{
+    // Both windows first: opening one installs the test windows' own error handler.
+    X11TestWindow parent (1280, 1024), another (1280, 1024);
+    ASSERT_TRUE (parent.isOpen());
+
+    ASSERT_TRUE (gui().create (plugin->get(), CLAP_WINDOW_API_X11, false));
+    clap_window_t window {};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = parent.id();
+    ASSERT_TRUE (gui().set_parent (plugin->get(), &window));
+    ASSERT_TRUE (gui().show (plugin->get()));
+    runHostLoop (host, plugin->get(), parent, 300);
+
+    // A host whose handler would report or abort on every X error closes its window first,
+    // goes on running its timers, then destroys the editor.
+    const X11ErrorCounter errors;
+    parent.destroy();
+    for (int i = 0; i < 30; ++i)
+    {
+        host.runTimers (plugin->get());
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    gui().hide (plugin->get());
+    gui().destroy (plugin->get());
+    for (int i = 0; i < 10; ++i)
+    {
+        host.runTimers (plugin->get());
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    EXPECT_EQ (errors.count(), 0) << errors.describe();
+
+    // And the next editor opens as ever.
+    window.x11 = another.id();
+    ASSERT_TRUE (gui().create (plugin->get(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui().set_parent (plugin->get(), &window));
+    ASSERT_TRUE (gui().show (plugin->get()));
+    runHostLoop (host, plugin->get(), another, 100);
+    EXPECT_EQ (another.children().size(), 1u);
+    gui().destroy (plugin->get());
+    EXPECT_EQ (errors.count(), 0) << errors.describe();
 }

@@ -152,10 +152,11 @@ TEST_F (OndrelClap, AudioPorts)
 
 TEST_F (OndrelClap, ParametersWithStableIds)
 {
+    // The product's 28, then the host's own bypass.
     const auto infos = plugin->parameterInfos();
-    ASSERT_EQ (infos.size(), parameterNames.size());
+    ASSERT_EQ (infos.size(), parameterNames.size() + 1);
 
-    for (size_t i = 0; i < infos.size(); ++i)
+    for (size_t i = 0; i < parameterNames.size(); ++i)
     {
         const auto& info = infos[i];
         SCOPED_TRACE (parameterNames[i]);
@@ -170,9 +171,25 @@ TEST_F (OndrelClap, ParametersWithStableIds)
         EXPECT_EQ (plugin->value (info.id), info.default_value);
     }
 
+    // No host lists two parameters under one name: the product's "Bypass" ("on" runs the
+    // effect) and the host's bypass, flagged as such, are told apart.
+    std::set<std::string> names;
+    for (const auto& info : infos)
+        EXPECT_TRUE (names.insert (info.name).second) << info.name;
+    const auto& hostBypass = infos.back();
+    EXPECT_STREQ (hostBypass.name, "Host Bypass");
+    EXPECT_EQ (hostBypass.flags & (CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE),
+               static_cast<clap_param_info_flags> (CLAP_PARAM_IS_BYPASS | CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE));
+    EXPECT_EQ (hostBypass.min_value, 0.0);
+    EXPECT_EQ (hostBypass.max_value, 1.0);
+    EXPECT_EQ (hostBypass.default_value, 0.0);
+    for (const auto& info : infos)
+        if (info.id != hostBypass.id)
+            EXPECT_EQ (info.flags & CLAP_PARAM_IS_BYPASS, 0u) << info.name;
+
     clap_param_info_t beyond {};
     double unused = 0.0;
-    EXPECT_FALSE (plugin->params->get_info (plugin->get(), 28, &beyond));
+    EXPECT_FALSE (plugin->params->get_info (plugin->get(), static_cast<std::uint32_t> (infos.size()), &beyond));
     EXPECT_FALSE (plugin->params->get_value (plugin->get(), CLAP_INVALID_ID, &unused));
     EXPECT_FALSE (plugin->params->get_value (plugin->get(), infos[0].id, nullptr));
 
@@ -509,15 +526,21 @@ TEST_F (OndrelClap, OversamplingChangeWhileActiveRestartsForTheNewLatency)
     ASSERT_EQ (plugin->process (&audio, audio, 0, 512), CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (plugin->latencySamples(), 0u);
 
-    // Active: the latency may only change through a restart.
+    // Active: the latency may only change through a restart. Until then the plug-in runs and
+    // reports the factor it was activated with; a state saved meanwhile holds the new one.
     StreamIn toFourTimes (oversampled, 1);
     ASSERT_TRUE (plugin->loadState (toFourTimes));
     host.idle (plugin->get());
     EXPECT_GE (host.restartRequests, 1);
     EXPECT_EQ (host.latencyChanges, 0);
+    EXPECT_EQ (plugin->latencySamples(), 0u);
+    ASSERT_EQ (plugin->process (&audio, audio, 0, 512), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ (plugin->latencySamples(), 0u);
+    EXPECT_NE (xmlTextOf (plugin->saveState()).find ("Oversample=\"4\""), std::string::npos);
 
     // The host restarts the plug-in and reads the new latency.
     plugin->deactivate();
+    EXPECT_EQ (plugin->latencySamples(), 0u);
     ASSERT_TRUE (plugin->activate (48000.0, 1, 512));
     const auto latency = plugin->latencySamples();
     EXPECT_GT (latency, 10u);

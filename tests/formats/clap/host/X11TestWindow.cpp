@@ -15,7 +15,63 @@ namespace
 
     // A child that goes away between two requests must not end the test program.
     int ignoreErrors (Display*, XErrorEvent*) { return 0; }
+
+    std::vector<std::pair<int, int>> countedErrors;
+
+    int countError (Display*, XErrorEvent* error)
+    {
+        countedErrors.emplace_back (error->error_code, error->request_code);
+        return 0;
+    }
 } // namespace
+
+X11ErrorCounter::X11ErrorCounter()
+{
+    countedErrors.clear();
+    previous = reinterpret_cast<int (*) (void*, void*)> (XSetErrorHandler (countError));
+}
+
+X11ErrorCounter::~X11ErrorCounter()
+{
+    XSetErrorHandler (reinterpret_cast<XErrorHandler> (previous));
+}
+
+int X11ErrorCounter::count() const noexcept
+{
+    return static_cast<int> (countedErrors.size());
+}
+
+std::string X11ErrorCounter::describe() const
+{
+    std::string text;
+    for (const auto& [errorCode, requestCode] : countedErrors)
+        text += "error " + std::to_string (errorCode) + " on request " + std::to_string (requestCode) + "\n";
+    return text;
+}
+
+void createWindowManagerAtoms()
+{
+    // Atoms live until the server resets, which a bare server does when its last client
+    // leaves: this connection stays open for the whole test program.
+    static Display* const keeper = XOpenDisplay (nullptr);
+    if (keeper == nullptr)
+        return;
+
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WM_USER_TIME" })
+        XInternAtom (keeper, name, False);
+    XSync (keeper, False);
+}
+
+void X11TestWindow::destroy()
+{
+    if (display == nullptr || window == 0)
+        return;
+
+    XDestroyWindow (asDisplay (display), window);
+    XSync (asDisplay (display), False);
+    window = 0;
+}
 
 X11TestWindow::X11TestWindow (int width, int height)
 {

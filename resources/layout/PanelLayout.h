@@ -2,75 +2,18 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The control panel's layout in the 950 x 669 design space: where each knob and switch sits,
-    the shadows under them, and the captions, which follow the final bounds of their control.
-    A control's size comes from its image (half the pixel size, as the panel images are stored
-    at twice the design resolution), so only positions are written here. Tests read these. */
+/** The control panel's layout in the 950 x 669 design space, read by the editor, which places
+    its controls and captions from it, and by the artwork generator, which paints the background
+    round the same places (wells under the reels, scales round the knobs, rules by the titles).
+    Geometry only, so both may include it.
+
+    A control's size is the size of its image on screen (half its pixel size, as the panel images
+    are stored at twice the design resolution); the editor takes the size from the image, and the
+    tests hold the images to the sizes written here. Where the design ties a control to another
+    one, the tie is written out. */
 namespace panelLayout
 {
-struct Place
-{
-    int x, y;
-};
-
-//==============================================================================
-// Knobs, in the order the panel sets them up. Where the design ties a knob to another one,
-// the tie is written out.
-constexpr Place hiss { 28, 445 };
-constexpr Place motor { hiss.x + 102, hiss.y };
-constexpr Place wowFlutter { 260, 392 };
-constexpr Place drops { wowFlutter.x + 117, 392 };
-constexpr Place clicks { drops.x + 117, 392 };
-constexpr Place tiltEq { clicks.x + 117, 392 };
-constexpr Place echoTime { 328, 558 };
-constexpr Place echoFeedback { echoTime.x + 108, echoTime.y - 25 };
-constexpr Place echoLevel { echoFeedback.x + 108, echoTime.y };
-constexpr Place input { 732, 105 };
-constexpr Place output { input.x + 102, input.y };
-constexpr Place mix { input.x, input.y + 115 };
-
-// Switches, lamps and the envelope button.
-constexpr Place mic { 48, 120 };
-constexpr Place speaker { 150, mic.y };
-constexpr Place noiseEnv { 86, hiss.y + 122 };
-constexpr Place envelopeButton { noiseEnv.x - 40, noiseEnv.y + 35 };
-constexpr Place runLamp { 314, 316 };
-constexpr Place funkLamp { 593, runLamp.y };
-constexpr Place echoBypass { 252, 560 };
-constexpr Place echoSync { 326, 522 };
-constexpr Place echoWetOnly { echoLevel.x + 86, echoBypass.y };
-constexpr Place softClip { output.x + 6, mix.y + 6 };
-constexpr Place routing { 750, 346 };
-constexpr Place mono { routing.x + 100, routing.y };
-constexpr Place recStop { 742, 561 };
-
-// Knobs placed after the switches they sit by.
-constexpr Place outputTrim { routing.x + 53, routing.y + 68 };
-constexpr Place recStopSpeed { output.x, recStop.y - 5 };
-
-//==============================================================================
-const juce::Rectangle<int> sticker { 50, 360, 145, 41 };
-constexpr float stickerAlpha = 0.82f;
-const juce::Rectangle<int> envelopePopup { 50, 556, 134, 100 };
-constexpr int echoLinkX = 349;
-
-/** The links hang off a control: the envelope link under the envelope button, the echo link
-    under the sync lamp. */
-inline juce::Rectangle<int> envelopeLinkFor (juce::Rectangle<int> button) { return { button.getX() + 13, button.getY() + 28, 26, 18 }; }
-inline juce::Rectangle<int> echoLinkFor (juce::Rectangle<int> syncLamp) { return { echoLinkX, syncLamp.getY() + 23, 23, 14 }; }
-
-/** The Echo Time knob's step while the echo is synced to the tempo. */
-constexpr double syncedEchoTimeInterval = 0.069;
-
-/** The panel knobs' bubbles sit this far above the knob's top (their offset is -(36 + height)),
-    the RecStop Speed bubbles one pixel nearer, and the latter's text entry is wider. */
-constexpr int bubbleRise = 36;
-constexpr int recStopSpeedBubbleRise = 35;
-constexpr int recStopSpeedEditWidth = 66;
-constexpr float panelBubbleAlpha = 0.94f;
-
-//==============================================================================
-/** Drop shadows, from their control's bounds. */
+/** The drop shadow under a control, from the control's bounds. */
 enum class Shadow
 {
     none,
@@ -79,6 +22,15 @@ enum class Shadow
     standard,
     lamp,
     toggle
+};
+
+struct Place
+{
+    int x, y, width, height;
+    Shadow shadow;
+
+    juce::Rectangle<int> bounds() const { return { x, y, width, height }; }
+    juce::Point<float> centre() const { return { (float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f }; }
 };
 
 inline juce::Rectangle<int> shadowBounds (Shadow kind, juce::Rectangle<int> c)
@@ -96,6 +48,60 @@ inline juce::Rectangle<int> shadowBounds (Shadow kind, juce::Rectangle<int> c)
 }
 
 //==============================================================================
+// The film-strip displays without a parameter.
+constexpr Place leftReel { 255, 108, 170, 170, Shadow::none };
+constexpr Place rightReel { 527, 110, 162, 162, Shadow::none };
+constexpr Place meter { 366, 324, 218, 59, Shadow::none };
+
+// Knobs, 81 x 81 but for the small Output Trim.
+constexpr int knobSize = 81, smallKnobSize = 38;
+constexpr Place hiss { 28, 445, knobSize, knobSize, Shadow::knob };
+constexpr Place motor { hiss.x + 102, hiss.y, knobSize, knobSize, Shadow::knob };
+constexpr Place wowFlutter { 260, 392, knobSize, knobSize, Shadow::knob };
+constexpr Place drops { wowFlutter.x + 117, 392, knobSize, knobSize, Shadow::knob };
+constexpr Place clicks { drops.x + 117, 392, knobSize, knobSize, Shadow::knob };
+constexpr Place tiltEq { clicks.x + 117, 392, knobSize, knobSize, Shadow::knob };
+constexpr Place echoTime { 328, 558, knobSize, knobSize, Shadow::knob };
+constexpr Place echoFeedback { echoTime.x + 108, echoTime.y - 25, knobSize, knobSize, Shadow::knob };
+constexpr Place echoLevel { echoFeedback.x + 108, echoTime.y, knobSize, knobSize, Shadow::knob };
+constexpr Place input { 732, 105, knobSize, knobSize, Shadow::knob };
+constexpr Place output { input.x + 102, input.y, knobSize, knobSize, Shadow::knob };
+constexpr Place mix { input.x, input.y + 115, knobSize, knobSize, Shadow::knob };
+
+// Switches (67 x 67 levers, 45 x 45 toggles), lamps and the envelope button.
+constexpr int leverSize = 67, toggleSize = 45;
+constexpr Place mic { 48, 120, leverSize, leverSize, Shadow::standard };
+constexpr Place speaker { 150, mic.y, leverSize, leverSize, Shadow::standard };
+constexpr Place noiseEnv { 86, hiss.y + 122, leverSize, leverSize, Shadow::standard };
+constexpr Place envelopeButton { noiseEnv.x - 40, noiseEnv.y + 35, 32, 32, Shadow::none };
+constexpr Place runLamp { 314, 316, 42, 42, Shadow::standard };
+constexpr Place funkLamp { 593, runLamp.y, 45, 45, Shadow::lamp };
+constexpr Place echoBypass { 252, 560, leverSize, leverSize, Shadow::standard };
+constexpr Place echoSync { 326, 522, 37, 25, Shadow::none };
+constexpr Place echoWetOnly { echoLevel.x + 86, echoBypass.y, leverSize, leverSize, Shadow::standard };
+constexpr Place softClip { output.x + 6, mix.y + 6, leverSize, leverSize, Shadow::standard };
+constexpr Place routing { 750, 346, toggleSize, toggleSize, Shadow::toggle };
+constexpr Place mono { routing.x + 100, routing.y, toggleSize, toggleSize, Shadow::toggle };
+constexpr Place recStop { 742, 561, leverSize, leverSize, Shadow::standard };
+
+// Knobs placed after the switches they sit by.
+constexpr Place outputTrim { routing.x + 53, routing.y + 68, smallKnobSize, smallKnobSize, Shadow::smallKnob };
+constexpr Place recStopSpeed { output.x, recStop.y - 5, knobSize, knobSize, Shadow::knob };
+
+/** The knobs bound to parameters, in panel order. */
+constexpr Place knobs[] = { hiss, motor, wowFlutter, drops, clicks, tiltEq, echoTime, echoFeedback, echoLevel,
+                            input, output, mix, outputTrim, recStopSpeed };
+
+//==============================================================================
+const juce::Rectangle<int> sticker { 50, 360, 145, 41 };
+const juce::Rectangle<int> envelopePopup { 50, 556, 134, 100 };
+
+/** The connector lines hang off a control: the envelope link under the envelope button, the
+    echo link under the sync lamp. */
+inline juce::Rectangle<int> envelopeLinkFor (juce::Rectangle<int> button) { return { button.getX() + 13, button.getY() + 28, 26, 18 }; }
+inline juce::Rectangle<int> echoLinkFor (juce::Rectangle<int> syncLamp) { return { 349, syncLamp.getY() + 23, 23, 14 }; }
+
+//==============================================================================
 /** The controls a caption can follow. */
 enum class Anchor
 {
@@ -104,6 +110,39 @@ enum class Anchor
     input, output, mix, outputTrim, recStopSpeed,
     mic, speaker, noiseEnv, echoBypass, echoWetOnly, softClip, routing, mono, recStop
 };
+
+/** Where the control a caption follows sits by design. */
+inline juce::Rectangle<int> placeOf (Anchor anchor)
+{
+    switch (anchor)
+    {
+        case Anchor::wowFlutter: return wowFlutter.bounds();
+        case Anchor::drops: return drops.bounds();
+        case Anchor::clicks: return clicks.bounds();
+        case Anchor::tiltEq: return tiltEq.bounds();
+        case Anchor::hiss: return hiss.bounds();
+        case Anchor::motor: return motor.bounds();
+        case Anchor::echoTime: return echoTime.bounds();
+        case Anchor::echoFeedback: return echoFeedback.bounds();
+        case Anchor::echoLevel: return echoLevel.bounds();
+        case Anchor::input: return input.bounds();
+        case Anchor::output: return output.bounds();
+        case Anchor::mix: return mix.bounds();
+        case Anchor::outputTrim: return outputTrim.bounds();
+        case Anchor::recStopSpeed: return recStopSpeed.bounds();
+        case Anchor::mic: return mic.bounds();
+        case Anchor::speaker: return speaker.bounds();
+        case Anchor::noiseEnv: return noiseEnv.bounds();
+        case Anchor::echoBypass: return echoBypass.bounds();
+        case Anchor::echoWetOnly: return echoWetOnly.bounds();
+        case Anchor::softClip: return softClip.bounds();
+        case Anchor::routing: return routing.bounds();
+        case Anchor::mono: return mono.bounds();
+        case Anchor::recStop: return recStop.bounds();
+        case Anchor::none: break;
+    }
+    return {};
+}
 
 enum class CaptionList
 {
@@ -152,6 +191,9 @@ struct Caption
     /** The switch state this caption names (0 or 1), or -1. A state-list caption sets its
         switch to this state when clicked; every such caption lights while the state holds. */
     int state;
+
+    /** Where the caption sits when its control sits where the design puts it. */
+    juce::Rectangle<int> designBounds() const { return geometry.boundsFor (placeOf (control)); }
 };
 
 /** All 43 captions, in the order they are created. */
@@ -201,11 +243,6 @@ inline const Caption captions[] = {
     { "DIRTY", CaptionList::state, Anchor::routing, beside (26, -13, 45, 22), 1 },
 };
 
-/** The switches whose captions show their state, in the order they are coloured. */
-inline const Anchor captionPairOrder[] = { Anchor::mic, Anchor::speaker, Anchor::softClip, Anchor::noiseEnv, Anchor::routing,
-                                           Anchor::mono, Anchor::echoBypass, Anchor::echoWetOnly, Anchor::recStop };
-constexpr int numCaptionPairs = 9;
-
 struct CaptionStyle
 {
     float fontHeight;
@@ -217,8 +254,8 @@ constexpr CaptionStyle stateCaptionStyle { 12.25f, false, true };
 constexpr CaptionStyle controlCaptionStyle { 13.5f, false, false };
 constexpr CaptionStyle sectionTitleStyle { 15.5f, true, false };
 
-constexpr juce::uint32 captionColour = 0xffd2d2d2;
-constexpr float sectionTitleDarkening = 0.09f;
-/** The caption of a switch's present state. */
-constexpr juce::uint32 litCaptionColour = 0xfffebd7e;
+inline CaptionStyle styleOf (CaptionList list)
+{
+    return list == CaptionList::state ? stateCaptionStyle : list == CaptionList::control ? controlCaptionStyle : sectionTitleStyle;
+}
 } // namespace panelLayout
