@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -102,24 +103,48 @@ EditorImages SharedData::getImages()
             return images;
     }
 
-    {
-        const juce::ScopedLock building (buildLock);
-        bool built;
-        {
-            const juce::SpinLock::ScopedLockType lock (imagesLock);
-            built = imagesBuilt;
-        }
-
-        if (! built)
-        {
-            EditorImages fresh;
-            buildImages (fresh, getBrightness(), getContrast());
-            swapIn (fresh, getBrightness(), getContrast());
-        }
-    }
+    // A decode under way on this object's thread holds the build lock: this waits for it.
+    decodeOnce ({});
 
     const juce::SpinLock::ScopedLockType lock (imagesLock);
     return images;
+}
+
+void SharedData::decodeInBackground()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        if (imagesBuilt)
+            return;
+    }
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        if (workerBusy)
+            return;
+        decodePending = true;
+        workerBusy = true;
+    }
+
+    // A worker that found no more work may still be on its way out.
+    waitForThreadToExit (-1);
+    startThread (juce::Thread::Priority::normal);
+}
+
+void SharedData::decodeOnce (const std::function<bool()>& shouldStop)
+{
+    const juce::ScopedLock building (buildLock);
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        if (imagesBuilt)
+            return;
+    }
+
+    const auto requestedBrightness = getBrightness();
+    const auto requestedContrast = getContrast();
+    EditorImages fresh;
+    if (buildImages (fresh, requestedBrightness, requestedContrast, shouldStop))
+        swapIn (fresh, requestedBrightness, requestedContrast);
 }
 
 void SharedData::setBrightnessContrast (float newBrightness, float newContrast, std::function<void()> completion)
@@ -148,10 +173,15 @@ void SharedData::setBrightnessContrast (float newBrightness, float newContrast, 
 
     {
         const juce::ScopedLock lock (requestLock);
+        // Whatever is decoded, being decoded or queued already follows these values.
+        if (brightness == newBrightness && contrast == newContrast)
+            return;
         brightness = newBrightness;
         contrast = newContrast;
     }
 
+    // A decode under way read the old values: wait for it, then rebuild over it.
+    const juce::ScopedLock building (buildLock);
     bool needsBuild;
     {
         const juce::SpinLock::ScopedLockType lock (imagesLock);
@@ -183,6 +213,9 @@ int SharedData::getCompletedPasses() const
 
 void SharedData::run()
 {
+    if (takeDecodeRequest())
+        decodeOnce ([this] { return threadShouldExit(); });
+
     float passBrightness = 0.0f, passContrast = 0.0f;
     std::vector<std::function<void()>> completions;
 
@@ -210,6 +243,12 @@ void SharedData::run()
 
     const juce::ScopedLock lock (requestLock);
     workerBusy = false;
+}
+
+bool SharedData::takeDecodeRequest()
+{
+    const juce::ScopedLock lock (requestLock);
+    return std::exchange (decodePending, false);
 }
 
 bool SharedData::takeRequest (float& passBrightness, float& passContrast, std::vector<std::function<void()>>& completions)

@@ -134,6 +134,48 @@ TEST (SharedData, SavedAdjustmentIsAppliedWhenTheImagesAreFirstDecoded)
     EXPECT_EQ (adjusted.sticker.getPixelAt (140, 40).getGreen(), expectedChannel (before.getGreen(), -0.2, 0.0));
 }
 
+TEST (SharedData, BackgroundDecodeRunsOnceAndEndsWithTheLatestValues)
+{
+    // The processor starts the decode at construction; the editor may ask for the images, or a
+    // second processor for its saved adjustment, while it runs.
+    struct Case
+    {
+        const char* name;
+        float savedBrightness;   // asked for before the decode starts
+        float laterBrightness;   // asked for while it may still run; NaN for none
+    };
+    const Case cases[] = { { "plain", 0.0f, std::nanf ("") },
+                           { "saved adjustment", 0.3f, std::nanf ("") },
+                           { "adjustment during the decode", 0.0f, -0.2f } };
+
+    EditorImages plain;
+    ASSERT_TRUE (SharedData::buildImages (plain, 0.0f, 0.0f));
+    const auto before = plain.background.getPixelAt (500, 500);
+
+    for (const auto& c : cases)
+    {
+        SharedData data;
+        if (c.savedBrightness != 0.0f)
+            data.setBrightnessContrast (c.savedBrightness, 0.0f, {});
+        data.decodeInBackground();
+        if (! std::isnan (c.laterBrightness))
+        {
+            // Well inside the decode, which has read the earlier values by now.
+            juce::Thread::sleep (5);
+            data.setBrightnessContrast (c.laterBrightness, 0.0f, {});
+        }
+
+        const auto first = data.getImages();
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! data.isThreadRunning(); }, 60000)) << c.name;
+        const auto settled = data.getImages();
+        EXPECT_TRUE (first.background == settled.background) << c.name << ": decoded once, not again behind the editor's back";
+
+        const auto brightness = std::isnan (c.laterBrightness) ? c.savedBrightness : c.laterBrightness;
+        EXPECT_EQ (settled.background.getPixelAt (500, 500).getBlue(), expectedChannel (before.getBlue(), brightness, 0.0)) << c.name;
+        EXPECT_EQ (data.getCompletedPasses(), 0) << c.name << ": no rebuild pass, so no completion is owed";
+    }
+}
+
 TEST (SharedData, ThreadedRebuildCallsTheCompletionAndARequestDuringItIsNotLost)
 {
     SharedData data;
