@@ -31,6 +31,9 @@ OndrelProcessor::OndrelProcessor()
     setPresetName (initpreset::presetText);
     setBypassed (false);
     loadGuiSettings();
+    // With the saved brightness and contrast known, the editor's images can be decoded while
+    // the host goes on setting the instance up, ready before it opens the editor.
+    sharedData->decodeInBackground();
 
     // The players decode their loops on their own threads, the first time they are heard.
     motorPlayer.loadFromMemory (OndrelAudioData::motor_loop_flac, (size_t) OndrelAudioData::motor_loop_flacSize, kestrin::Playback::flacFile);

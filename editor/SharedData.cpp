@@ -1,10 +1,12 @@
 #include "editor/SharedData.h"
 
 #include "editor/EmbeddedArt.h"
+#include "editor/FilmStripDecoder.h"
 #include "editor/PaletteImageDecoder.h"
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -101,24 +103,48 @@ EditorImages SharedData::getImages()
             return images;
     }
 
-    {
-        const juce::ScopedLock building (buildLock);
-        bool built;
-        {
-            const juce::SpinLock::ScopedLockType lock (imagesLock);
-            built = imagesBuilt;
-        }
-
-        if (! built)
-        {
-            EditorImages fresh;
-            buildImages (fresh, getBrightness(), getContrast());
-            swapIn (fresh, getBrightness(), getContrast());
-        }
-    }
+    // A decode under way on this object's thread holds the build lock: this waits for it.
+    decodeOnce ({});
 
     const juce::SpinLock::ScopedLockType lock (imagesLock);
     return images;
+}
+
+void SharedData::decodeInBackground()
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        if (imagesBuilt)
+            return;
+    }
+
+    {
+        const juce::ScopedLock lock (requestLock);
+        if (workerBusy)
+            return;
+        decodePending = true;
+        workerBusy = true;
+    }
+
+    // A worker that found no more work may still be on its way out.
+    waitForThreadToExit (-1);
+    startThread (juce::Thread::Priority::normal);
+}
+
+void SharedData::decodeOnce (const std::function<bool()>& shouldStop)
+{
+    const juce::ScopedLock building (buildLock);
+    {
+        const juce::SpinLock::ScopedLockType lock (imagesLock);
+        if (imagesBuilt)
+            return;
+    }
+
+    const auto requestedBrightness = getBrightness();
+    const auto requestedContrast = getContrast();
+    EditorImages fresh;
+    if (buildImages (fresh, requestedBrightness, requestedContrast, shouldStop))
+        swapIn (fresh, requestedBrightness, requestedContrast);
 }
 
 void SharedData::setBrightnessContrast (float newBrightness, float newContrast, std::function<void()> completion)
@@ -147,10 +173,15 @@ void SharedData::setBrightnessContrast (float newBrightness, float newContrast, 
 
     {
         const juce::ScopedLock lock (requestLock);
+        // Whatever is decoded, being decoded or queued already follows these values.
+        if (brightness == newBrightness && contrast == newContrast)
+            return;
         brightness = newBrightness;
         contrast = newContrast;
     }
 
+    // A decode under way read the old values: wait for it, then rebuild over it.
+    const juce::ScopedLock building (buildLock);
     bool needsBuild;
     {
         const juce::SpinLock::ScopedLockType lock (imagesLock);
@@ -182,6 +213,9 @@ int SharedData::getCompletedPasses() const
 
 void SharedData::run()
 {
+    if (takeDecodeRequest())
+        decodeOnce ([this] { return threadShouldExit(); });
+
     float passBrightness = 0.0f, passContrast = 0.0f;
     std::vector<std::function<void()>> completions;
 
@@ -209,6 +243,12 @@ void SharedData::run()
 
     const juce::ScopedLock lock (requestLock);
     workerBusy = false;
+}
+
+bool SharedData::takeDecodeRequest()
+{
+    const juce::ScopedLock lock (requestLock);
+    return std::exchange (decodePending, false);
 }
 
 bool SharedData::takeRequest (float& passBrightness, float& passContrast, std::vector<std::function<void()>>& completions)
@@ -266,8 +306,11 @@ bool SharedData::buildImages (EditorImages& result, float newBrightness, float n
         if (shouldStop && shouldStop())
             return false;
 
+        // Film strips decode their frames when first drawn: an editor shows one frame of each,
+        // and decoding the reels' 14 million pixels each up front kept the host waiting.
         const auto file = embeddedArt::find (entry.resourceName);
-        result.*entry.member = paletteImageDecoder::decode (file.data, file.size, recolour);
+        result.*entry.member = entry.frames > 1 ? paletteImageDecoder::decodeFilmStrip (file.data, file.size, entry.frames, recolour)
+                                                : paletteImageDecoder::decode (file.data, file.size, recolour);
         jassert ((result.*entry.member).isValid());
     }
 

@@ -31,9 +31,12 @@ struct EditorImages
 /** The process-wide editor images and their brightness/contrast recolouring.
 
     One instance per process (getInstance); every processor keeps a shared pointer, so all
-    instances and their open editors share the images. The images are decoded on first use,
-    with the brightness and contrast last asked for, so an instance whose editor never opens
-    costs neither the decoding time nor the memory.
+    instances and their open editors share the images. The processor has them decoded on this
+    thread as soon as it is constructed, with the brightness and contrast last asked for, so a
+    host that opens the editor a moment later finds them ready; an editor that opens sooner
+    waits for that decode rather than repeating it. The film strips, which hold nearly all the
+    pixels, decode their frames a few at a time when they are first drawn, so frames nobody
+    shows cost neither time nor memory.
 
     A rebuild builds a whole new set of images and swaps it in under a lock, so an editor that
     takes a snapshot (getImages) always gets one consistent set. Threaded rebuild requests run
@@ -51,6 +54,10 @@ public:
     /** A consistent snapshot of the current images, decoding them on the first call. */
     EditorImages getImages();
 
+    /** Starts decoding the images on this thread unless they are decoded already or the thread
+        is busy (a rebuild decodes them too). Returns at once. */
+    void decodeInBackground();
+
     /** With a completion: the rebuild runs on this thread and the completion is called there
         when it is done (a completion that touches components must take the message-manager
         lock). Without one: the images are rebuilt on the calling thread before it returns, or
@@ -66,7 +73,8 @@ public:
     static juce::Image adjustImage (const juce::Image& source, float brightness, float contrast);
 
     /** Decodes every embedded image and recolours it unless both values are 0 (a NaN counts as
-        not 0). Returns false, leaving `result` incomplete, when `shouldStop` says so. */
+        not 0); film strips are recoloured now and decode their frames when first read.
+        Returns false, leaving `result` incomplete, when `shouldStop` says so. */
     static bool buildImages (EditorImages& result, float brightness, float contrast,
                              const std::function<bool()>& shouldStop = {});
 
@@ -76,6 +84,8 @@ public:
     void run() override;
 
 private:
+    void decodeOnce (const std::function<bool()>& shouldStop);
+    bool takeDecodeRequest();
     bool rebuild (float brightness, float contrast, const std::function<bool()>& shouldStop);
     void swapIn (EditorImages& fresh, float brightness, float contrast);
     bool takeRequest (float& brightness, float& contrast, std::vector<std::function<void()>>& completions);
@@ -91,10 +101,12 @@ private:
     float brightness = 0.0f, contrast = 0.0f;
     std::vector<std::function<void()>> pendingCompletions;
     bool passPending = false;
+    bool decodePending = false;
     bool workerBusy = false;
     int completedPasses = 0;
 
     // One build at a time: the rebuild thread, a synchronous request or the first decode.
+    // Whoever holds it also decides whether a build is needed, so none is done twice.
     juce::CriticalSection buildLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)

@@ -316,8 +316,11 @@ void filterRow (int type, const std::uint8_t* row, const std::uint8_t* previous,
 }
 
 /** Raw scan lines with their filter bytes: one fixed filter type (0-4) for every row, or, for
-    adaptive (-1), per row the filter whose output has the smallest sum of absolute signed bytes. */
-std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, size_t rowBytes, int height, int fixedType)
+    adaptive (-1), per row the filter whose output has the smallest sum of absolute signed bytes.
+    The first row of each segment (every rowsPerSegment rows) uses no filter that looks at the
+    row above, so a segment can be decoded without the one before it. */
+std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, size_t rowBytes, int height, int fixedType,
+                                       int rowsPerSegment)
 {
     std::vector<std::uint8_t> out;
     out.reserve ((rowBytes + 1) * size_t (height));
@@ -326,15 +329,19 @@ std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, si
     {
         const auto* row = rows.data() + size_t (y) * rowBytes;
         const auto* previous = y > 0 ? row - rowBytes : nullptr;
+        const bool firstOfSegment = y > 0 && y % rowsPerSegment == 0;
+        const int lastType = firstOfSegment ? 1 : 4; // none and sub look only along the row
         int bestType = fixedType;
         if (fixedType >= 0)
         {
-            filterRow (fixedType, row, previous, rowBytes, best.data());
+            if (firstOfSegment && fixedType > lastType)
+                bestType = 0;
+            filterRow (bestType, row, previous, rowBytes, best.data());
         }
         else
         {
             long bestCost = std::numeric_limits<long>::max();
-            for (int type = 0; type < 5; ++type)
+            for (int type = 0; type <= lastType; ++type)
             {
                 filterRow (type, row, previous, rowBytes, candidate.data());
                 long cost = 0;
@@ -354,21 +361,42 @@ std::vector<std::uint8_t> filterImage (const std::vector<std::uint8_t>& rows, si
     return out;
 }
 
-std::vector<std::uint8_t> deflateBytes (const std::vector<std::uint8_t>& raw)
+struct Compressed
+{
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> segmentOffsets; // where each segment's data starts in the zlib stream
+};
+
+/** Compresses the scan lines, flushing fully after every segment: the compressor then forgets
+    what came before, so each segment's data can be inflated on its own from its offset. */
+Compressed deflateBytes (const std::vector<std::uint8_t>& raw, size_t segmentBytes)
 {
     z_stream stream {};
     if (deflateInit2 (&stream, 9, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error ("zlib could not start");
-    std::vector<std::uint8_t> out (deflateBound (&stream, uLong (raw.size())));
-    stream.next_in = const_cast<Bytef*> (raw.data());
-    stream.avail_in = uInt (raw.size());
-    stream.next_out = out.data();
-    stream.avail_out = uInt (out.size());
-    const int result = deflate (&stream, Z_FINISH);
+    Compressed out;
+    out.bytes.resize (deflateBound (&stream, uLong (raw.size())) + 16 * (raw.size() / segmentBytes + 1));
+    stream.next_out = out.bytes.data();
+    stream.avail_out = uInt (out.bytes.size());
+
+    int result = Z_OK;
+    for (size_t start = 0; start < raw.size(); start += segmentBytes)
+    {
+        const auto length = std::min (segmentBytes, raw.size() - start);
+        const bool last = start + length == raw.size();
+        out.segmentOffsets.push_back (std::uint32_t (stream.total_out));
+        stream.next_in = const_cast<Bytef*> (raw.data() + start);
+        stream.avail_in = uInt (length);
+        result = deflate (&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+        if (stream.avail_in != 0 || (! last && result != Z_OK))
+            break;
+    }
     deflateEnd (&stream);
     if (result != Z_STREAM_END)
         throw std::runtime_error ("zlib could not compress");
-    out.resize (stream.total_out);
+    out.bytes.resize (stream.total_out);
+    // The first segment starts after the stream's two-byte header.
+    out.segmentOffsets.front() = 2;
     return out;
 }
 } // namespace
@@ -449,18 +477,30 @@ IndexedImage quantise (const juce::Image& image, int maxColours)
     return result;
 }
 
-std::vector<std::uint8_t> encodePalettePng (const IndexedImage& image)
+std::vector<std::uint8_t> encodePalettePng (const IndexedImage& image, int frames)
 {
     const int bitDepth = bitDepthFor (image.palette.size());
     const size_t rowBytes = (size_t (image.width) * size_t (bitDepth) + 7) / 8;
     const auto rows = packRows (image, bitDepth);
+    // A frame larger than the compressor's 32 KiB window gains little from the frame before
+    // it, so it is a segment of its own. Smaller frames (the knobs') share segments of at
+    // least 256 KiB of scan lines, so they still find their likeness in the frame before,
+    // and decoding a segment stays a matter of a millisecond or two.
+    constexpr size_t compressorWindow = 32 * 1024, sharedSegmentBytes = 256 * 1024;
+    const bool framed = frames > 1 && image.height % frames == 0;
+    const size_t frameBytes = (rowBytes + 1) * size_t (framed ? image.height / frames : image.height);
+    const int framesPerSegment = ! framed || frameBytes > compressorWindow
+                                     ? 1
+                                     : std::min (frames, int ((sharedSegmentBytes + frameBytes - 1) / frameBytes));
+    const int rowsPerSegment = framed ? framesPerSegment * (image.height / frames) : image.height;
+    const size_t segmentBytes = frameBytes * size_t (framesPerSegment);
 
     // Whichever compresses better: no filtering (usually best for palette images) or per-row choice.
-    std::vector<std::uint8_t> compressed;
+    Compressed compressed;
     for (int filter : { 0, -1 })
     {
-        auto candidate = deflateBytes (filterImage (rows, rowBytes, image.height, filter));
-        if (compressed.empty() || candidate.size() < compressed.size())
+        auto candidate = deflateBytes (filterImage (rows, rowBytes, image.height, filter, rowsPerSegment), segmentBytes);
+        if (compressed.bytes.empty() || candidate.bytes.size() < compressed.bytes.size())
             compressed = std::move (candidate);
     }
 
@@ -487,11 +527,22 @@ std::vector<std::uint8_t> encodePalettePng (const IndexedImage& image)
     if (! transparency.empty())
         appendChunk (png, "tRNS", transparency);
 
+    if (framed)
+    {
+        std::vector<std::uint8_t> frameIndex;
+        appendBigEndian (frameIndex, std::uint32_t (frames));
+        appendBigEndian (frameIndex, std::uint32_t (framesPerSegment));
+        for (auto offset : compressed.segmentOffsets)
+            appendBigEndian (frameIndex, offset);
+        appendChunk (png, frameIndexChunk, frameIndex);
+    }
+
     // IDAT in pieces of at most 64 KiB, like most encoders.
+    const auto& bytes = compressed.bytes;
     constexpr size_t idatPiece = 65536;
-    for (size_t start = 0; start < compressed.size(); start += idatPiece)
-        appendChunk (png, "IDAT", std::vector<std::uint8_t> (compressed.begin() + std::ptrdiff_t (start),
-                                                             compressed.begin() + std::ptrdiff_t (std::min (compressed.size(), start + idatPiece))));
+    for (size_t start = 0; start < bytes.size(); start += idatPiece)
+        appendChunk (png, "IDAT", std::vector<std::uint8_t> (bytes.begin() + std::ptrdiff_t (start),
+                                                             bytes.begin() + std::ptrdiff_t (std::min (bytes.size(), start + idatPiece))));
     appendChunk (png, "IEND", {});
     return png;
 }

@@ -1,12 +1,19 @@
 // Opens the editor in a real window (under Xvfb on a headless machine) at scale 1 and 2 and
-// writes what it shows to build/screenshots/, so a person can look at the panel.
+// writes what it shows to build/screenshots/, so a person can look at the panel. Also checks
+// that the film strips, decoded a few frames at a time, draw exactly as whole decoded strips.
 
 #include <gtest/gtest.h>
 
 #include "editor/KestrinKnobBubbles.h"
+#include "editor/SharedData.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFolderFixture.h"
+
+#include "OndrelBinaryData.h"
+
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -160,4 +167,67 @@ TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
     juce::PopupMenu::dismissAllActiveMenus();
     testsupport::runMessageLoopFor (100);
     editor.removeFromDesktop();
+}
+
+namespace
+{
+/** Gives every film strip of the window JUCE's own decode of its PNG, whole, as the strips
+    were before they were decoded frame by frame. */
+void useWholeDecodedStrips (OndrelPluginWindow& window, const EditorImages& shared)
+{
+    auto& panel = window.controlPanel;
+    std::vector<kestrin::KestrinKnob*> strips { &panel.reelLeft, &panel.reelRight, &panel.meterKnob,
+                                                &panel.envelopePopup.attackKnob, &panel.envelopePopup.releaseKnob };
+    for (auto* knob : window.knobs)
+        strips.push_back (knob);
+
+    for (auto* knob : strips)
+        for (const auto& entry : EditorImages::entries())
+            if (entry.frames > 1 && knob->filmStrip.image == shared.*entry.member)
+            {
+                int size = 0;
+                const auto* data = OndrelBinaryData::getNamedResource (entry.resourceName, size);
+                knob->setFilmStrip (juce::ImageFileFormat::loadFrom (data, (size_t) size), entry.frames);
+            }
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData left (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData right (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < left.height; ++y)
+        for (int x = 0; x < left.width; ++x)
+            if (left.getPixelColour (x, y) != right.getPixelColour (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (EditorScreenshot, FramesDecodedOneByOneLookAsTheWholeDecodedStrips)
+{
+    for (const auto scale : { 1.0, 2.0 })
+    {
+        testsupport::EditorFixture fixture (scale);
+        auto& editor = *fixture.editor;
+        auto& w = fixture.window();
+        w.controlPanel.envelopePopup.setShown (true);
+
+        // Frames from all over the strips: first, last and between.
+        const double values[] = { 0.0, 1.0, 0.5, 0.13, 0.77, 0.31, 0.9, 0.02, 0.66, 0.45, 0.21, 0.58, 0.84, 0.39, 0.07 };
+        size_t next = 0;
+        for (auto* knob : w.knobs)
+            knob->setValue (values[next++ % std::size (values)], juce::dontSendNotification);
+        w.controlPanel.envelopePopup.attackKnob.setValue (0.93, juce::dontSendNotification);
+        w.controlPanel.envelopePopup.releaseKnob.setValue (0.11, juce::dontSendNotification);
+        w.controlPanel.meterKnob.setValue (0.6, juce::dontSendNotification);
+        w.controlPanel.reelLeft.setValue (97, juce::dontSendNotification);
+        w.controlPanel.reelRight.setValue (5, juce::dontSendNotification);
+
+        const auto framed = editor.createComponentSnapshot (editor.getLocalBounds());
+        useWholeDecodedStrips (w, fixture.processor->sharedData->getImages());
+        const auto whole = editor.createComponentSnapshot (editor.getLocalBounds());
+        EXPECT_TRUE (samePixels (framed, whole)) << "scale " << scale;
+    }
 }

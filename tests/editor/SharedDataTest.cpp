@@ -2,8 +2,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "core/OndrelProcessor.h"
+#include "editor/FilmStripDecoder.h"
 #include "editor/SharedData.h"
 #include "support/MessageLoop.h"
 
@@ -130,6 +134,48 @@ TEST (SharedData, SavedAdjustmentIsAppliedWhenTheImagesAreFirstDecoded)
     EXPECT_EQ (adjusted.sticker.getPixelAt (140, 40).getGreen(), expectedChannel (before.getGreen(), -0.2, 0.0));
 }
 
+TEST (SharedData, BackgroundDecodeRunsOnceAndEndsWithTheLatestValues)
+{
+    // The processor starts the decode at construction; the editor may ask for the images, or a
+    // second processor for its saved adjustment, while it runs.
+    struct Case
+    {
+        const char* name;
+        float savedBrightness;   // asked for before the decode starts
+        float laterBrightness;   // asked for while it may still run; NaN for none
+    };
+    const Case cases[] = { { "plain", 0.0f, std::nanf ("") },
+                           { "saved adjustment", 0.3f, std::nanf ("") },
+                           { "adjustment during the decode", 0.0f, -0.2f } };
+
+    EditorImages plain;
+    ASSERT_TRUE (SharedData::buildImages (plain, 0.0f, 0.0f));
+    const auto before = plain.background.getPixelAt (500, 500);
+
+    for (const auto& c : cases)
+    {
+        SharedData data;
+        if (c.savedBrightness != 0.0f)
+            data.setBrightnessContrast (c.savedBrightness, 0.0f, {});
+        data.decodeInBackground();
+        if (! std::isnan (c.laterBrightness))
+        {
+            // Well inside the decode, which has read the earlier values by now.
+            juce::Thread::sleep (5);
+            data.setBrightnessContrast (c.laterBrightness, 0.0f, {});
+        }
+
+        const auto first = data.getImages();
+        ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return ! data.isThreadRunning(); }, 60000)) << c.name;
+        const auto settled = data.getImages();
+        EXPECT_TRUE (first.background == settled.background) << c.name << ": decoded once, not again behind the editor's back";
+
+        const auto brightness = std::isnan (c.laterBrightness) ? c.savedBrightness : c.laterBrightness;
+        EXPECT_EQ (settled.background.getPixelAt (500, 500).getBlue(), expectedChannel (before.getBlue(), brightness, 0.0)) << c.name;
+        EXPECT_EQ (data.getCompletedPasses(), 0) << c.name << ": no rebuild pass, so no completion is owed";
+    }
+}
+
 TEST (SharedData, ThreadedRebuildCallsTheCompletionAndARequestDuringItIsNotLost)
 {
     SharedData data;
@@ -185,6 +231,7 @@ TEST (SharedData, EveryImageDecodesAsJuceDecodesItAndRecoloursAsAdjustImageDoes)
         const auto& image = plain.*entry.member;
         ASSERT_TRUE (image.isValid()) << entry.resourceName;
         EXPECT_EQ (image.getHeight() % entry.frames, 0) << entry.resourceName;
+        EXPECT_EQ (paletteImageDecoder::decodesOnDemand (image), entry.frames > 1) << entry.resourceName << ": film strips decode their frames when read";
 
         int size = 0;
         const auto* data = OndrelBinaryData::getNamedResource (entry.resourceName, size);
@@ -215,5 +262,151 @@ TEST (SharedData, EveryImageDecodesAsJuceDecodesItAndRecoloursAsAdjustImageDoes)
                 ASSERT_NEAR (got.getBlue(), want.getBlue(), tolerance) << entry.resourceName;
                 ASSERT_EQ (got.getAlpha(), want.getAlpha()) << entry.resourceName;
             }
+    }
+}
+
+//==============================================================================
+// The film strips decode a few frames at a time: each frame must come out exactly as a whole
+// decode gives it, whichever frames were read before, on whichever thread.
+
+namespace
+{
+struct Strip
+{
+    const char* resourceName;
+    int frames;
+};
+
+std::vector<Strip> embeddedStrips()
+{
+    std::vector<Strip> strips;
+    for (const auto& entry : EditorImages::entries())
+        if (entry.frames > 1)
+            strips.push_back ({ entry.resourceName, entry.frames });
+    return strips;
+}
+
+juce::Image decodeStrip (const Strip& strip, const paletteImageDecoder::Recolour& recolour = {})
+{
+    int size = 0;
+    const auto* data = OndrelBinaryData::getNamedResource (strip.resourceName, size);
+    return paletteImageDecoder::decodeFilmStrip (data, (size_t) size, strip.frames, recolour);
+}
+
+juce::Image decodeWhole (const Strip& strip, const paletteImageDecoder::Recolour& recolour = {})
+{
+    int size = 0;
+    const auto* data = OndrelBinaryData::getNamedResource (strip.resourceName, size);
+    return paletteImageDecoder::decode (data, (size_t) size, recolour);
+}
+
+/** Compares one frame's stored pixels (premultiplied, as drawn) byte for byte. */
+bool sameFrame (const juce::Image& a, const juce::Image& b, int frame, int frameHeight)
+{
+    const juce::Image::BitmapData left (a, 0, frame * frameHeight, a.getWidth(), frameHeight);
+    const juce::Image::BitmapData right (b, 0, frame * frameHeight, b.getWidth(), frameHeight);
+    if (left.pixelFormat != right.pixelFormat)
+        return false;
+    for (int y = 0; y < frameHeight; ++y)
+        if (std::memcmp (left.getLinePointer (y), right.getLinePointer (y), (size_t) (left.width * left.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+/** Visits the frames out of order, so that every frame is decoded on its own. */
+std::vector<int> scrambledFrames (int frames)
+{
+    std::vector<int> order;
+    for (int i = 0; i < frames; ++i)
+        order.push_back ((i * 37 + 11) % frames);
+    return order;
+}
+} // namespace
+
+TEST (SharedDataFilmStrips, EveryFrameOfEveryStripMatchesTheWholeDecodeExactly)
+{
+    const auto brighter = [] (juce::Colour c) { return c.withMultipliedBrightness (1.3f).withAlpha (c.getAlpha()); };
+
+    for (const auto& strip : embeddedStrips())
+        for (const auto& recolour : { paletteImageDecoder::Recolour {}, paletteImageDecoder::Recolour (brighter) })
+        {
+            const auto framed = decodeStrip (strip, recolour);
+            const auto whole = decodeWhole (strip, recolour);
+            EXPECT_TRUE (paletteImageDecoder::decodesOnDemand (framed)) << strip.resourceName << " has its frame index";
+            ASSERT_EQ (framed.getBounds(), whole.getBounds()) << strip.resourceName;
+            EXPECT_EQ (framed.getFormat(), whole.getFormat()) << strip.resourceName;
+
+            const auto frameHeight = whole.getHeight() / strip.frames;
+            for (auto frame : scrambledFrames (strip.frames))
+                ASSERT_TRUE (sameFrame (framed, whole, frame, frameHeight)) << strip.resourceName << " frame " << frame;
+        }
+}
+
+TEST (SharedDataFilmStrips, DrawsAFrameAsTheWholeImageDrawsIt)
+{
+    // The knobs draw a frame through a clipped image, scaled to half size.
+    for (const auto& strip : embeddedStrips())
+    {
+        const auto framed = decodeStrip (strip);
+        const auto whole = decodeWhole (strip);
+        const auto frameHeight = whole.getHeight() / strip.frames;
+        const auto frame = strip.frames / 2 + 1;
+
+        const auto drawHalf = [&] (const juce::Image& source)
+        {
+            juce::Image target (juce::Image::ARGB, whole.getWidth() / 2, frameHeight / 2, true);
+            juce::Graphics g (target);
+            g.drawImageTransformed (source.getClippedImage ({ 0, frame * frameHeight, whole.getWidth(), frameHeight }),
+                                    juce::AffineTransform::scale (0.5f));
+            return target;
+        };
+        EXPECT_TRUE (sameFrame (drawHalf (framed), drawHalf (whole), 0, frameHeight / 2)) << strip.resourceName;
+    }
+}
+
+TEST (SharedDataFilmStrips, AStripWithoutAFrameIndexIsDecodedWhole)
+{
+    // JUCE's own PNG writer knows nothing of frames.
+    juce::Image source (juce::Image::ARGB, 8, 12, true);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 8; ++x)
+            source.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 30), (juce::uint8) (y * 20), 77, (juce::uint8) (128 + y * 10)));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (source, png));
+
+    const auto strip = paletteImageDecoder::decodeFilmStrip (png.getData(), png.getDataSize(), 3);
+    EXPECT_FALSE (paletteImageDecoder::decodesOnDemand (strip));
+    const auto reference = juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+    ASSERT_EQ (strip.getBounds(), reference.getBounds());
+    for (int frame : { 2, 0, 1 })
+        EXPECT_TRUE (sameFrame (strip, reference, frame, 4)) << frame;
+
+    EXPECT_FALSE (paletteImageDecoder::decodeFilmStrip ("not a png", 9, 3).isValid());
+}
+
+TEST (SharedDataFilmStrips, FramesReadFromSeveralThreadsAtOnceAreWhole)
+{
+    // Editors paint on the message thread, and with OpenGL on its render thread too.
+    for (const auto& strip : embeddedStrips())
+    {
+        const auto framed = decodeStrip (strip);
+        const auto whole = decodeWhole (strip);
+        const auto frameHeight = whole.getHeight() / strip.frames;
+
+        std::atomic<int> mismatches { 0 };
+        std::vector<std::thread> readers;
+        for (int reader = 0; reader < 4; ++reader)
+            readers.emplace_back ([&, reader]
+            {
+                for (int i = 0; i < strip.frames; i += 3)
+                {
+                    const auto frame = (i + reader * 5) % strip.frames;
+                    if (! sameFrame (framed, whole, frame, frameHeight))
+                        ++mismatches;
+                }
+            });
+        for (auto& reader : readers)
+            reader.join();
+        EXPECT_EQ (mismatches.load(), 0) << strip.resourceName;
     }
 }
