@@ -86,7 +86,7 @@ void openFirstEditor (benchmark::State& state, bool afterIdle)
         {
             const auto before = residentMiB();
             auto processor = std::make_unique<OndrelProcessor>();
-            while (afterIdle && processor->sharedData->isThreadRunning())
+            while (afterIdle && processor->getSharedData()->isThreadRunning())
                 juce::Thread::sleep (1);
             state.ResumeTiming();
 

@@ -226,7 +226,7 @@ TEST (EditorScreenshot, FramesDecodedOneByOneLookAsTheWholeDecodedStrips)
         w.controlPanel.reelRight.setValue (5, juce::dontSendNotification);
 
         const auto framed = editor.createComponentSnapshot (editor.getLocalBounds());
-        useWholeDecodedStrips (w, fixture.processor->sharedData->getImages());
+        useWholeDecodedStrips (w, fixture.processor->getSharedData()->getImages());
         const auto whole = editor.createComponentSnapshot (editor.getLocalBounds());
         EXPECT_TRUE (samePixels (framed, whole)) << "scale " << scale;
     }
