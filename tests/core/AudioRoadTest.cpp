@@ -9,6 +9,7 @@
 #include "support/ProcessorFixture.h"
 
 using testsupport::makeNoise;
+using testsupport::peakIndex;
 using testsupport::processInBlocks;
 using testsupport::setParameter;
 
@@ -46,16 +47,6 @@ bool passesUntouched (OndrelProcessor& processor, int blockSize)
     const auto input = buffer;
     processInBlocks (processor, buffer, blockSize);
     return countDifferences (buffer, input, 0, 0, 0.0f) == 0;
-}
-
-/** Index of the largest magnitude of the left channel in [from, to). */
-int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)
-{
-    int peak = from;
-    for (int i = from; i < to; ++i)
-        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
-            peak = i;
-    return peak;
 }
 
 /** A processor with its noise sources off and the echo on without feedback, so an impulse
@@ -433,16 +424,6 @@ TEST (AudioRoad, HostTransportRules)
         playHead.position = info;
         processor.setPlayHead (&playHead);
 
-        // The filters after the delays ring on for a few tens of milliseconds after a clear.
-        tail.playSilence (0.06);
-        const auto level = tail.levelOfSilence (0.2);
-        if (c.cleared)
-        {
-            EXPECT_LT (level, -120.0);
-        }
-        else
-        {
-            EXPECT_GT (level, -60.0) << "the echo holds a tail";
-        }
+        tail.expectTailCleared (c.cleared);
     }
 }

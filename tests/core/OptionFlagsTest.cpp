@@ -301,16 +301,6 @@ TEST (OptionFlags, ClearBufferChoices)
                 break;
         }
 
-        // The filters after the delays ring on for a few tens of milliseconds after a clear.
-        tail.playSilence (0.06);
-        const auto level = tail.levelOfSilence (0.2);
-        if (c.cleared)
-        {
-            EXPECT_LT (level, -120.0);
-        }
-        else
-        {
-            EXPECT_GT (level, -60.0) << "the echo holds a tail";
-        }
+        tail.expectTailCleared (c.cleared);
     }
 }

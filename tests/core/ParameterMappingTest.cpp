@@ -91,16 +91,6 @@ juce::AudioBuffer<float> burst (double seconds)
     });
 }
 
-/** Index of the largest magnitude of the left channel. */
-int peakIndex (const juce::AudioBuffer<float>& buffer)
-{
-    int peak = 0;
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
-            peak = i;
-    return peak;
-}
-
 /** The Echo Time knob's value for a free-running loop time. */
 float echoTimeFor (double seconds)
 {
@@ -134,8 +124,10 @@ TEST (ParameterMapping, EchoTimeAtTheBottomIsOneMillisecond)
 
         auto echoAlone = c.settings;
         echoAlone.insert (echoAlone.end(), { { "EchoBypass", 1.0f }, { "EchoWetOnly", 1.0f }, { "EchoFeedback", 0.0f } });
-        const auto direct = peakIndex (render (c.settings, impulse));
-        const auto repeat = peakIndex (render (echoAlone, impulse));
+        const auto withDirect = render (c.settings, impulse);
+        const auto direct = testsupport::peakIndex (withDirect, 0, withDirect.getNumSamples());
+        const auto echoOnly = render (echoAlone, impulse);
+        const auto repeat = testsupport::peakIndex (echoOnly, 0, echoOnly.getNumSamples());
 
         EXPECT_NEAR (repeat - direct, c.seconds * mappingRate, 1.0);
     }

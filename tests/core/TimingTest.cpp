@@ -15,6 +15,7 @@
 #include "support/ProcessorFixture.h"
 
 using testsupport::makeSignal;
+using testsupport::peakIndex;
 using testsupport::setParameter;
 
 namespace
@@ -118,16 +119,6 @@ protected:
         }
     }
 };
-
-/** Index of the largest magnitude of the left channel in [from, to). */
-int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)
-{
-    int peak = from;
-    for (int i = from; i < to; ++i)
-        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
-            peak = i;
-    return peak;
-}
 
 /** The largest change from one sample to the next, over both channels, in [from, to). */
 float largestStep (const juce::AudioBuffer<float>& buffer, int from, int to)

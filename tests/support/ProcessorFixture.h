@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -80,6 +81,16 @@ inline double levelDb (const juce::AudioBuffer<float>& buffer, int start, int le
             sum += juce::square ((double) buffer.getSample (channel, i));
     return 10.0 * std::log10 (std::max (sum / (length * buffer.getNumChannels()), 1.0e-24));
 }
+/** Index of the largest magnitude of the left channel in [from, to). */
+inline int peakIndex (const juce::AudioBuffer<float>& buffer, int from, int to)
+{
+    int peak = from;
+    for (int i = from; i < to; ++i)
+        if (std::abs (buffer.getSample (0, i)) > std::abs (buffer.getSample (0, peak)))
+            peak = i;
+    return peak;
+}
+
 /** A prepared processor whose echo holds a long tail: the noise sources are off, the echo
     comes back every 0.1 s with strong feedback, and a burst of noise has gone in. Silence fed
     in afterwards sounds only while the delays still hold the tail. */
@@ -117,6 +128,22 @@ struct EchoTail
         silence.clear();
         processInBlocks (processor, silence, blockSize);
         return levelDb (silence, 0, silence.getNumSamples());
+    }
+
+    /** Checks, after the filters behind the delays have rung out (a few tens of milliseconds
+        after a clear), that the tail is gone (cleared) or still sounds. */
+    void expectTailCleared (bool cleared)
+    {
+        playSilence (0.06);
+        const auto level = levelOfSilence (0.2);
+        if (cleared)
+        {
+            EXPECT_LT (level, -120.0);
+        }
+        else
+        {
+            EXPECT_GT (level, -60.0) << "the echo holds a tail";
+        }
     }
 };
 } // namespace testsupport
