@@ -17,7 +17,7 @@ void compareWith (benchmark::State& state, const juce::String& version)
     for (auto _ : state)
         benchmark::DoNotOptimize (kestrin::newsdocument::isNewerVersion (version, "1.2.5"));
 
-    state.SetBytesProcessed ((int64_t) state.iterations() * version.getNumBytesAsUTF8());
+    state.SetBytesProcessed (state.iterations() * (int64_t) version.getNumBytesAsUTF8());
 }
 
 void newsVersionOfDots (benchmark::State& state)

@@ -42,22 +42,22 @@ void KestrinButton::setupSwitch (juce::AudioProcessorParameter* parameterToUse, 
     contextMenu.setLookAndFeel (&getLookAndFeel());
 }
 
-void KestrinButton::setupPushButton (const juce::Image& normalImage, const juce::Image& downImage, int x, int y,
+void KestrinButton::setupPushButton (const juce::Image& upImage, const juce::Image& pressedImage, int x, int y,
                                      juce::Button::Listener* listener)
 {
     setBounds (x, y, 50, 50);
-    setImagePair (normalImage, downImage);
+    setImagePair (upImage, pressedImage);
     if (listener != nullptr)
         addListener (listener); // the listener list ignores one that is already there
     setTriggeredOnMouseDown (true);
 }
 
-void KestrinButton::setImagePair (const juce::Image& normalImage, const juce::Image& downImage)
+void KestrinButton::setImagePair (const juce::Image& upImage, const juce::Image& pressedImage)
 {
     const auto clear = juce::Colours::transparentBlack;
-    setImages (true, true, true, normalImage, 1.0f, clear, {}, 1.0f, clear, downImage, 1.0f, clear, 0.0f);
-    imageWidth = normalImage.isValid() ? normalImage.getWidth() : 0;
-    imageHeight = normalImage.isValid() ? normalImage.getHeight() : 0;
+    setImages (true, true, true, upImage, 1.0f, clear, {}, 1.0f, clear, pressedImage, 1.0f, clear, 0.0f);
+    imageWidth = upImage.isValid() ? upImage.getWidth() : 0;
+    imageHeight = upImage.isValid() ? upImage.getHeight() : 0;
 }
 
 void KestrinButton::setImageScale (int scale)

@@ -29,14 +29,14 @@ public:
     void setupSwitch (juce::AudioProcessorParameter* parameterToUse, const juce::Image& offImage,
                       const juce::Image& onImage, int x, int y);
 
-    void setupPushButton (const juce::Image& normalImage, const juce::Image& downImage, int x, int y,
+    void setupPushButton (const juce::Image& upImage, const juce::Image& pressedImage, int x, int y,
                           juce::Button::Listener* listener);
 
     /** Image pixels per component pixel (1 to 3; anything else is 1): sizes the button to its
         normal image divided by the scale and puts the badge at its top-left corner. */
     void setImageScale (int scale);
 
-    void setImagePair (const juce::Image& normalImage, const juce::Image& downImage);
+    void setImagePair (const juce::Image& upImage, const juce::Image& pressedImage);
 
     void addListeners (juce::Button::Listener* buttonListener, juce::ActionListener* actionListener);
 

@@ -54,9 +54,9 @@ void OndrelPluginWindow::openSaveDialog()
     presetChooser = std::make_unique<juce::FileChooser> (presetactions::saveDialogTitle, saveDialogStartFile(),
                                                          presetactions::presetFilePattern, true);
 
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                        | juce::FileBrowserComponent::warnAboutOverwriting;
-    kestrin::desktop::launchFileChooser() (*presetChooser, flags,
+    kestrin::desktop::launchFileChooser() (*presetChooser, chooserFlags,
                                            [safeThis = juce::Component::SafePointer<OndrelPluginWindow> (this)] (const juce::File& chosen) {
                                                if (safeThis != nullptr)
                                                    safeThis->saveChosenPreset (chosen);

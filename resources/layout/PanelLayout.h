@@ -102,7 +102,9 @@ inline juce::Rectangle<int> envelopeLinkFor (juce::Rectangle<int> button) { retu
 inline juce::Rectangle<int> echoLinkFor (juce::Rectangle<int> syncLamp) { return { 349, syncLamp.getY() + 23, 23, 14 }; }
 
 //==============================================================================
-/** The controls a caption can follow. */
+/** The controls a caption can follow. GCC takes each enumerator for a second declaration of
+    the place of the same name, though it is only ever reached as Anchor::name. */
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
 enum class Anchor
 {
     none,
@@ -110,6 +112,7 @@ enum class Anchor
     input, output, mix, outputTrim, recStopSpeed,
     mic, speaker, noiseEnv, echoBypass, echoWetOnly, softClip, routing, mono, recStop
 };
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 /** Where the control a caption follows sits by design. */
 inline juce::Rectangle<int> placeOf (Anchor anchor)

@@ -245,6 +245,8 @@ TEST (Convolver, OnlyAResponseWithALongTailPartStartsAWorker)
         convolver.init (64, 128, ir.data(), c.length);
         EXPECT_EQ (convolver.getWorker() != nullptr, c.needsWorker) << c.length << " samples";
         if (convolver.getWorker() != nullptr)
+        {
             EXPECT_TRUE (convolver.getWorker()->isThreadRunning()) << c.length << " samples";
+        }
     }
 }

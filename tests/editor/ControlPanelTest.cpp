@@ -298,7 +298,9 @@ TEST (ControlPanel, CaptionStylesAndWhichCaptionsTakeClicks)
             EXPECT_EQ (takesClicks (*label), style.clicks);
             // The state captions of the vertical switches are lit by their state.
             if (label->findColour (juce::Label::textColourId) != juce::Colour (0xfffebd7e))
+            {
                 EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colour (style.colour)) << label->getText();
+            }
         }
     for (auto* label : w.controlPanel.stateCaptions)
     {

@@ -177,7 +177,9 @@ TEST (ParameterTraffic, TheRefreshTickReadsEveryParameterBack)
                 << knob->parameter->getName (50);
         for (auto* control : w.switches)
             if (control->parameter != nullptr)
+            {
                 EXPECT_EQ (control->getToggleState(), control->parameter->getValue() >= 0.5f) << control->parameter->getName (50);
+            }
         EXPECT_NEAR (w.controlPanel.envelopePopup.releaseKnob.getValue(), 0.25, 1.0e-6);
     }
 }

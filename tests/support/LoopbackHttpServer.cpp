@@ -20,6 +20,7 @@ namespace
 // The BSD socket calls, with Winsock's names where they differ.
 #if JUCE_WINDOWS
 using NativeSocket = SOCKET;
+using SendLength = int;
 constexpr int sendFlags = 0;
 constexpr int shutdownSending = SD_SEND;
 void closeSocket (std::intptr_t handle) { ::closesocket ((NativeSocket) handle); }
@@ -31,6 +32,7 @@ void startSockets()
 }
 #else
 using NativeSocket = int;
+using SendLength = size_t;
 constexpr int sendFlags = MSG_NOSIGNAL;
 constexpr int shutdownSending = SHUT_WR;
 void closeSocket (std::intptr_t handle) { ::close ((NativeSocket) handle); }
@@ -149,7 +151,7 @@ void LoopbackHttpServer::handle (std::intptr_t connection)
 
     for (size_t sent = 0; sent < answer.bytes.size();)
     {
-        const auto written = ::send ((NativeSocket) connection, answer.bytes.data() + sent, (int) (answer.bytes.size() - sent), sendFlags);
+        const auto written = ::send ((NativeSocket) connection, answer.bytes.data() + sent, (SendLength) (answer.bytes.size() - sent), sendFlags);
         if (written <= 0)
             break;
         sent += (size_t) written;

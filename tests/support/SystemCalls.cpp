@@ -6,6 +6,9 @@
 #include <vector>
 
 #if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX // std::min and std::max stay functions
+ #endif
  #include <windows.h>
 #else
  #include <fcntl.h>

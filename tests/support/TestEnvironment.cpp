@@ -4,6 +4,9 @@
 #include "support/SystemCalls.h"
 
 #if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX // std::min and std::max stay functions
+ #endif
  #include <windows.h>
 #else
  #include <unistd.h>

@@ -185,7 +185,9 @@ TEST_F (OndrelClap, ParametersWithStableIds)
     EXPECT_EQ (hostBypass.default_value, 0.0);
     for (const auto& info : infos)
         if (info.id != hostBypass.id)
+        {
             EXPECT_EQ (info.flags & CLAP_PARAM_IS_BYPASS, 0u) << info.name;
+        }
 
     clap_param_info_t beyond {};
     double unused = 0.0;
