@@ -29,6 +29,9 @@ wine wineboot --init </dev/null >/dev/null 2>&1
 # wineserver -k above ends it.
 script_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 x86_64-w64-mingw32-gcc -O1 -s -mwindows -o "$WINEPREFIX/hold-desktop.exe" "$script_dir/wine-hold-desktop.c"
+# Every test program runs inside this one, which writes down the exit code Windows gives it
+# (scripts/wine-run-test.sh).
+x86_64-w64-mingw32-gcc -O1 -s -static -o "$WINEPREFIX/report-exit.exe" "$script_dir/wine-report-exit.c" -lshell32
 wine "$WINEPREFIX/hold-desktop.exe" 'C:\desktop-held' </dev/null >/dev/null 2>&1 &
 for _ in $(seq 600); do
     [ -e "$WINEPREFIX/drive_c/desktop-held" ] && break
@@ -44,4 +47,10 @@ fi
 sleep 10
 
 cd "$build_dir"
-ctest --output-on-failure "$@"
+status=0
+ctest --output-on-failure "$@" || status=$?
+if [ -s "$WINEPREFIX/wine-run-test.log" ]; then
+    echo "wine-ctest: where the launcher stepped in:"
+    cat "$WINEPREFIX/wine-run-test.log"
+fi
+exit "$status"
