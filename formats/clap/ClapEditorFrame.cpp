@@ -8,9 +8,13 @@ namespace kestrin::clap
 {
 namespace
 {
+    // Far beyond any editor's limits, and small enough that no arithmetic on it overflows.
+    constexpr int largestLogicalSide = 1 << 20;
+
     std::uint32_t physical (int logical, double scale) noexcept
     {
-        return static_cast<std::uint32_t> (juce::jmax (1, juce::roundToInt (logical * scale)));
+        return static_cast<std::uint32_t> (juce::jlimit (1.0, (double) largestLogicalSide * ClapEditorFrame::largestScale,
+                                                         std::round (logical * scale)));
     }
 } // namespace
 
@@ -72,7 +76,7 @@ void ClapEditorFrame::guardWindow (const std::function<void()>& work)
 
 bool ClapEditorFrame::setScale (double newScale)
 {
-    if (editor == nullptr || ! std::isfinite (newScale) || newScale <= 0.0)
+    if (editor == nullptr || ! isUsableScale (newScale))
         return false;
 
     scale = newScale;
@@ -120,8 +124,12 @@ bool ClapEditorFrame::getResizeHints (clap_gui_resize_hints_t& hints) const
 std::optional<juce::Rectangle<int>> ClapEditorFrame::largestSizeWithin (std::uint32_t width, std::uint32_t height) const
 {
     // The host's pixels in the editor's own units, rounded down so that the way back fits. The
-    // tiny allowance keeps 1425 / 1.5 from landing just under 950.
-    const auto room = [this] (std::uint32_t pixels) { return static_cast<int> (std::floor (pixels / scale + 1.0e-9)); };
+    // tiny allowance keeps 1425 / 1.5 from landing just under 950. A window far larger than any
+    // editor is held to a size an int holds before it becomes one.
+    const auto room = [this] (std::uint32_t pixels)
+    {
+        return static_cast<int> (juce::jmin (std::floor (pixels / scale + 1.0e-9), (double) largestLogicalSide));
+    };
     const auto roomWidth = room (width), roomHeight = room (height);
 
     const auto* constrainer = editor->getConstrainer();
@@ -129,14 +137,14 @@ std::optional<juce::Rectangle<int>> ClapEditorFrame::largestSizeWithin (std::uin
     const auto minimum = constrainer != nullptr ? juce::Rectangle<int> (constrainer->getMinimumWidth(), constrainer->getMinimumHeight())
                                                 : juce::Rectangle<int> (1, 1);
     const auto maximum = constrainer != nullptr ? juce::Rectangle<int> (constrainer->getMaximumWidth(), constrainer->getMaximumHeight())
-                                                : juce::Rectangle<int> (1 << 16, 1 << 16);
+                                                : juce::Rectangle<int> (largestLogicalSide, largestLogicalSide);
 
     auto fitting = juce::Rectangle<int> (juce::jmin (roomWidth, maximum.getWidth()), juce::jmin (roomHeight, maximum.getHeight()));
 
     if (aspect > 0.0)
     {
         // The widest editor whose height, as the editor itself derives it, still fits.
-        auto fittingWidth = juce::jmin (fitting.getWidth(), static_cast<int> (std::floor ((fitting.getHeight() + 0.5) * aspect)));
+        auto fittingWidth = static_cast<int> (juce::jmin ((double) fitting.getWidth(), std::floor ((fitting.getHeight() + 0.5) * aspect)));
         while (fittingWidth > 0 && juce::roundToInt (fittingWidth / aspect) > fitting.getHeight())
             --fittingWidth;
         fitting = { fittingWidth, juce::roundToInt (fittingWidth / aspect) };

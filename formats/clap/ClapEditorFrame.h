@@ -29,6 +29,13 @@ public:
     /** False when the processor gave no editor. */
     bool hasEditor() const noexcept { return editor != nullptr; }
 
+    /** The host scales the frame takes. Below 1 the editor would be smaller than its smallest
+        size; 4 is beyond what desktops offer, and keeps the editor's pixels and their image
+        within reason (7600 x 5352 at its largest). */
+    static constexpr double smallestScale = 1.0;
+    static constexpr double largestScale = 4.0;
+    static bool isUsableScale (double scale) noexcept { return scale >= smallestScale && scale <= largestScale; }
+
     bool setScale (double newScale);
     void getSize (std::uint32_t& width, std::uint32_t& height) const;
     bool canResize() const;

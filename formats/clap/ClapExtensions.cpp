@@ -18,7 +18,7 @@ namespace
     const clap_plugin_audio_ports_t audioPortsExtension {
         [] (const clap_plugin_t* plugin, bool isInput) -> uint32_t
         {
-            return instance (plugin).audioPortCount (isInput);
+            return guardedCall (0u, [&] { return instance (plugin).audioPortCount (isInput); });
         },
         [] (const clap_plugin_t* plugin, uint32_t index, bool isInput, clap_audio_port_info_t* info) -> bool
         {
@@ -29,17 +29,21 @@ namespace
     const clap_plugin_params_t paramsExtension {
         [] (const clap_plugin_t* plugin) -> uint32_t
         {
-            return instance (plugin).getParameterList().count();
+            return guardedCall (0u, [&] { return instance (plugin).getParameterList().count(); });
         },
         [] (const clap_plugin_t* plugin, uint32_t index, clap_param_info_t* info) -> bool
         {
-            if (info == nullptr)
-                return false;
-            return guardedCall (false, [&] { return instance (plugin).getParameterList().getInfo (index, *info); });
+            return guardedCall (false, [&]
+            {
+                return info != nullptr && instance (plugin).getParameterList().getInfo (index, *info);
+            });
         },
         [] (const clap_plugin_t* plugin, clap_id id, double* value) -> bool
         {
-            return value != nullptr && instance (plugin).getParameterList().getValue (id, *value);
+            return guardedCall (false, [&]
+            {
+                return value != nullptr && instance (plugin).getParameterList().getValue (id, *value);
+            });
         },
         [] (const clap_plugin_t* plugin, clap_id id, double value, char* display, uint32_t size) -> bool
         {
@@ -50,16 +54,14 @@ namespace
         },
         [] (const clap_plugin_t* plugin, clap_id id, const char* display, double* value) -> bool
         {
-            if (value == nullptr)
-                return false;
             return guardedCall (false, [&]
             {
-                return instance (plugin).getParameterList().textToValue (id, display, *value);
+                return value != nullptr && instance (plugin).getParameterList().textToValue (id, display, *value);
             });
         },
         [] (const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out)
         {
-            instance (plugin).flushParameters (in, out);
+            guardedCall ([&] { instance (plugin).flushParameters (in, out); });
         }
     };
 
@@ -77,7 +79,7 @@ namespace
     const clap_plugin_latency_t latencyExtension {
         [] (const clap_plugin_t* plugin) -> uint32_t
         {
-            return instance (plugin).getLatency();
+            return guardedCall (0u, [&] { return instance (plugin).getLatency(); });
         }
     };
 
@@ -91,11 +93,11 @@ namespace
     const clap_plugin_gui_t guiExtension {
         [] (const clap_plugin_t* plugin, const char* api, bool isFloating) -> bool
         {
-            return instance (plugin).guiIsApiSupported (api, isFloating);
+            return guardedCall (false, [&] { return instance (plugin).guiIsApiSupported (api, isFloating); });
         },
         [] (const clap_plugin_t* plugin, const char** api, bool* isFloating) -> bool
         {
-            return instance (plugin).guiGetPreferredApi (api, isFloating);
+            return guardedCall (false, [&] { return instance (plugin).guiGetPreferredApi (api, isFloating); });
         },
         [] (const clap_plugin_t* plugin, const char* api, bool isFloating) -> bool
         {
@@ -103,31 +105,31 @@ namespace
         },
         [] (const clap_plugin_t* plugin)
         {
-            instance (plugin).guiDestroy();
+            guardedCall ([&] { instance (plugin).guiDestroy(); });
         },
         [] (const clap_plugin_t* plugin, double scale) -> bool
         {
-            return instance (plugin).guiSetScale (scale);
+            return guardedCall (false, [&] { return instance (plugin).guiSetScale (scale); });
         },
         [] (const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) -> bool
         {
-            return instance (plugin).guiGetSize (width, height);
+            return guardedCall (false, [&] { return instance (plugin).guiGetSize (width, height); });
         },
         [] (const clap_plugin_t* plugin) -> bool
         {
-            return instance (plugin).guiCanResize();
+            return guardedCall (false, [&] { return instance (plugin).guiCanResize(); });
         },
         [] (const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints) -> bool
         {
-            return instance (plugin).guiGetResizeHints (hints);
+            return guardedCall (false, [&] { return instance (plugin).guiGetResizeHints (hints); });
         },
         [] (const clap_plugin_t* plugin, uint32_t* width, uint32_t* height) -> bool
         {
-            return instance (plugin).guiAdjustSize (width, height);
+            return guardedCall (false, [&] { return instance (plugin).guiAdjustSize (width, height); });
         },
         [] (const clap_plugin_t* plugin, uint32_t width, uint32_t height) -> bool
         {
-            return instance (plugin).guiSetSize (width, height);
+            return guardedCall (false, [&] { return instance (plugin).guiSetSize (width, height); });
         },
         [] (const clap_plugin_t* plugin, const clap_window_t* window) -> bool
         {
@@ -138,11 +140,11 @@ namespace
         [] (const clap_plugin_t*, const char*) {},
         [] (const clap_plugin_t* plugin) -> bool
         {
-            return instance (plugin).guiShow (true);
+            return guardedCall (false, [&] { return instance (plugin).guiShow (true); });
         },
         [] (const clap_plugin_t* plugin) -> bool
         {
-            return instance (plugin).guiShow (false);
+            return guardedCall (false, [&] { return instance (plugin).guiShow (false); });
         }
     };
 

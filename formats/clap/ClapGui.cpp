@@ -116,7 +116,9 @@ void ClapPlugin::guiDestroy()
 
 bool ClapPlugin::guiSetScale (double scale)
 {
-    if (! std::isfinite (scale) || scale <= 0.0)
+    // A scale the frame cannot take is refused before anything is computed from it; the host
+    // then keeps working in the editor's own pixels.
+    if (! ClapEditorFrame::isUsableScale (scale))
         return false;
 
     guiScale = scale;

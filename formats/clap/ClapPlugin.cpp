@@ -29,6 +29,8 @@ namespace
 
         static void destroy (const clap_plugin_t* p)
         {
+            // The release that can throw runs under the guard; the deletion after it cannot.
+            guardedCall ([&] { ClapPlugin::from (p).release(); });
             delete &ClapPlugin::from (p);
         }
 
@@ -37,22 +39,40 @@ namespace
             return guardedCall (false, [&] { return ClapPlugin::from (p).activate (rate, minFrames, maxFrames); });
         }
 
-        static void deactivate (const clap_plugin_t* p) { ClapPlugin::from (p).deactivate(); }
-        static bool startProcessing (const clap_plugin_t* p) { return ClapPlugin::from (p).startProcessing(); }
-        static void stopProcessing (const clap_plugin_t* p) { ClapPlugin::from (p).stopProcessing(); }
-        static void reset (const clap_plugin_t* p) { ClapPlugin::from (p).reset(); }
+        static void deactivate (const clap_plugin_t* p)
+        {
+            guardedCall ([&] { ClapPlugin::from (p).deactivate(); });
+        }
+
+        static bool startProcessing (const clap_plugin_t* p)
+        {
+            return guardedCall (false, [&] { return ClapPlugin::from (p).startProcessing(); });
+        }
+
+        static void stopProcessing (const clap_plugin_t* p)
+        {
+            guardedCall ([&] { ClapPlugin::from (p).stopProcessing(); });
+        }
+
+        static void reset (const clap_plugin_t* p)
+        {
+            guardedCall ([&] { ClapPlugin::from (p).reset(); });
+        }
 
         static clap_process_status process (const clap_plugin_t* p, const clap_process_t* block)
         {
-            return ClapPlugin::from (p).process (block);
+            return guardedCall<clap_process_status> (CLAP_PROCESS_ERROR, [&] { return ClapPlugin::from (p).process (block); });
         }
 
         static const void* getExtension (const clap_plugin_t* p, const char* id)
         {
-            return ClapPlugin::from (p).getExtension (id);
+            return guardedCall<const void*> (nullptr, [&] { return ClapPlugin::from (p).getExtension (id); });
         }
 
-        static void onMainThread (const clap_plugin_t* p) { ClapPlugin::from (p).onMainThread(); }
+        static void onMainThread (const clap_plugin_t* p)
+        {
+            guardedCall ([&] { ClapPlugin::from (p).onMainThread(); });
+        }
     };
 } // namespace
 
@@ -81,10 +101,17 @@ ClapPlugin::ClapPlugin (const clap_host_t* hostRecord)
     plugin.on_main_thread = PluginCalls::onMainThread;
 }
 
-ClapPlugin::~ClapPlugin()
+void ClapPlugin::release()
 {
     // A host must deactivate (and close the editor) first; one that does not still gets a
     // clean release.
+    editorFrame.reset();
+    deactivate();
+}
+
+ClapPlugin::~ClapPlugin()
+{
+    // Done already when the host destroyed the plug-in; here for a release that threw half way.
     editorFrame.reset();
     deactivate();
     stopMessageLoop();
@@ -180,7 +207,7 @@ bool ClapPlugin::isLatencyChangeWaiting() const noexcept
     return hold != nullptr && hold->isLatencyChangeWaiting();
 }
 
-void ClapPlugin::reset() noexcept
+void ClapPlugin::reset()
 {
     if (! active)
         return;
@@ -269,7 +296,7 @@ void ClapPlugin::latencyMoved() noexcept
         latencyNoticePending = true;
 }
 
-void ClapPlugin::runMainThreadWork() noexcept
+void ClapPlugin::runMainThreadWork()
 {
     const auto pending = latencyNoticePending.load() || stateDirtyPending.load() || rescanPending.load() != 0;
     if (! pending || loadingState)
@@ -281,7 +308,7 @@ void ClapPlugin::runMainThreadWork() noexcept
         host.requestCallback();
 }
 
-void ClapPlugin::doMainThreadWork() noexcept
+void ClapPlugin::doMainThreadWork()
 {
     if (latencyNoticePending.exchange (false))
     {
@@ -300,7 +327,7 @@ void ClapPlugin::doMainThreadWork() noexcept
     notifyListenersOfHostChanges();
 }
 
-void ClapPlugin::notifyListenersOfHostChanges() noexcept
+void ClapPlugin::notifyListenersOfHostChanges()
 {
     if (parameters == nullptr)
         return;

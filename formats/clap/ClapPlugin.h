@@ -39,12 +39,15 @@ public:
 
     // The plug-in record's calls.
     bool init();
+    /** The part of destroy that runs the processor's and the editor's code, so that it can run
+        under the guard before the instance is deleted. */
+    void release();
     bool activate (double newSampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void deactivate();
     bool startProcessing() noexcept { return active; }
     void stopProcessing() noexcept {}
-    void reset() noexcept;
-    clap_process_status process (const clap_process_t* process) noexcept;
+    void reset();
+    clap_process_status process (const clap_process_t* process);
     const void* getExtension (const char* id) const noexcept;
     void onMainThread();
 
@@ -54,7 +57,7 @@ public:
 
     // params
     const ClapParameterList& getParameterList() const noexcept { return *parameters; }
-    void flushParameters (const clap_input_events_t* in, const clap_output_events_t* out) noexcept;
+    void flushParameters (const clap_input_events_t* in, const clap_output_events_t* out);
 
     // state
     bool saveState (const clap_ostream_t* stream);
@@ -99,18 +102,18 @@ private:
     // A processor that can hold its latency changes keeps them for the next activate.
     void holdLatencyChanges (bool shouldHold) noexcept;
     bool isLatencyChangeWaiting() const noexcept;
-    void runMainThreadWork() noexcept;
-    void doMainThreadWork() noexcept;
-    void notifyListenersOfHostChanges() noexcept;
+    void runMainThreadWork();
+    void doMainThreadWork();
+    void notifyListenersOfHostChanges();
     void startMessageLoop() noexcept;
     void stopMessageLoop() noexcept;
 
     // process
     struct Buffers;
-    bool applyHostEvent (const clap_event_header_t& header) noexcept;
-    void applyParameterValue (const clap_event_param_value_t& event) noexcept;
-    void processPiece (const Buffers& buffers, std::uint32_t start, std::uint32_t length) noexcept;
-    void processPieceToMono (const Buffers& buffers, std::uint32_t start, std::uint32_t length) noexcept;
+    bool applyHostEvent (const clap_event_header_t& header);
+    void applyParameterValue (const clap_event_param_value_t& event);
+    void processPiece (const Buffers& buffers, std::uint32_t start, std::uint32_t length);
+    void processPieceToMono (const Buffers& buffers, std::uint32_t start, std::uint32_t length);
 
     clap_plugin_t plugin {};
     HostConnection host;

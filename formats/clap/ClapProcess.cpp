@@ -97,7 +97,7 @@ namespace
     };
 } // namespace
 
-clap_process_status ClapPlugin::process (const clap_process_t* block) noexcept
+clap_process_status ClapPlugin::process (const clap_process_t* block)
 {
     if (block == nullptr || ! active)
         return CLAP_PROCESS_ERROR;
@@ -172,7 +172,7 @@ clap_process_status ClapPlugin::process (const clap_process_t* block) noexcept
     return CLAP_PROCESS_CONTINUE;
 }
 
-void ClapPlugin::flushParameters (const clap_input_events_t* in, const clap_output_events_t* out) noexcept
+void ClapPlugin::flushParameters (const clap_input_events_t* in, const clap_output_events_t* out)
 {
     if (processor == nullptr)
         return;
@@ -196,7 +196,7 @@ void ClapPlugin::flushParameters (const clap_input_events_t* in, const clap_outp
         notifyListenersOfHostChanges();
 }
 
-bool ClapPlugin::applyHostEvent (const clap_event_header_t& header) noexcept
+bool ClapPlugin::applyHostEvent (const clap_event_header_t& header)
 {
     if (! changesProcessing (header))
         return false;
@@ -214,7 +214,7 @@ bool ClapPlugin::applyHostEvent (const clap_event_header_t& header) noexcept
     return true;
 }
 
-void ClapPlugin::applyParameterValue (const clap_event_param_value_t& event) noexcept
+void ClapPlugin::applyParameterValue (const clap_event_param_value_t& event)
 {
     const auto index = parameters->indexOf (event.param_id);
     if (index < 0 || ! std::isfinite (event.value))
@@ -226,7 +226,7 @@ void ClapPlugin::applyParameterValue (const clap_event_param_value_t& event) noe
     changedByHost[(size_t) index] = true;
 }
 
-void ClapPlugin::processPiece (const Buffers& buffers, std::uint32_t start, std::uint32_t length) noexcept
+void ClapPlugin::processPiece (const Buffers& buffers, std::uint32_t start, std::uint32_t length)
 {
     playHead.setPieceStart (start);
 
@@ -267,7 +267,7 @@ void ClapPlugin::processPiece (const Buffers& buffers, std::uint32_t start, std:
     processor->processBlock (piece, noMidi);
 }
 
-void ClapPlugin::processPieceToMono (const Buffers& buffers, std::uint32_t start, std::uint32_t length) noexcept
+void ClapPlugin::processPieceToMono (const Buffers& buffers, std::uint32_t start, std::uint32_t length)
 {
     // One output channel: the processor runs on a mono copy of the input, as it does for its
     // own mono layout, and the left result is the output.

@@ -5,7 +5,10 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <functional>
 
 #include "support/HostileInput.h"
 #include "support/SystemCalls.h"
@@ -129,6 +132,46 @@ protected:
         return std::unique_ptr<juce::AudioFormatReader> (
             juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
     }
+
+    /** A 16-bit PCM WAV file as its header describes it, not as it is: the header gives the
+        channels, the rate and the data's size, and `realDataBytes` of silence follow. With
+        `rf64DataBytes`, an RF64 file whose ds64 chunk gives that size. */
+    juce::File writeDescribedWav (const juce::String& name, int channels, int sampleRate, juce::uint32 declaredDataBytes,
+                                  size_t realDataBytes, juce::int64 rf64DataBytes = -1) const
+    {
+        const auto isRf64 = rf64DataBytes >= 0;
+        const auto bytesPerFrame = (short) (channels * 2);
+        juce::MemoryOutputStream out;
+        out.write (isRf64 ? "RF64" : "RIFF", 4);
+        out.writeInt (isRf64 ? -1 : (int) (juce::uint32) std::min<juce::int64> ((juce::int64) declaredDataBytes + 36, 0xffffffff));
+        out.write ("WAVE", 4);
+        if (isRf64)
+        {
+            out.write ("ds64", 4);
+            out.writeInt (28);
+            out.writeInt64 (rf64DataBytes + 36);
+            out.writeInt64 (rf64DataBytes);
+            out.writeInt64 (rf64DataBytes / bytesPerFrame);
+            out.writeInt (0);
+        }
+        out.write ("fmt ", 4);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) channels);
+        out.writeInt (sampleRate);
+        out.writeInt (sampleRate * bytesPerFrame);
+        out.writeShort (bytesPerFrame);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (isRf64 ? -1 : (int) declaredDataBytes);
+        out.writeRepeatedByte (0, realDataBytes);
+
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+        return file;
+    }
+
+    int hiddenFiles() const { return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"); }
 
     juce::File folder;
 };
@@ -288,6 +331,8 @@ TEST_F (RenderToolTest, RenderKeepsLengthRateAndChannels)
         { "stereo, one-sample blocks", 2, 48000.0, 300, { "--block", "1" }, 0, 24 },
         { "stereo float with a tail", 2, 48000.0, 4800, { "--float", "--tail", "0.05" }, 2400, 32 },
         { "mono", 1, 44100.0, 2205, {}, 0, 24 },
+        { "mono at the lowest rate taken", 1, 8000.0, 800, {}, 0, 24 },
+        { "stereo at the highest rate taken", 2, 768000.0, 3000, {}, 0, 24 },
     };
 
     for (const auto& renderCase : cases)
@@ -317,6 +362,90 @@ TEST_F (RenderToolTest, RenderKeepsLengthRateAndChannels)
         else
             EXPECT_TRUE (reader->numChannels == 1 || reader->numChannels == 2) << reader->numChannels;
     }
+}
+
+TEST_F (RenderToolTest, HostileInputFilesAreRefusedWithOneLine)
+{
+    struct HostileInput
+    {
+        const char* description;
+        std::function<juce::File()> make;
+        const char* lineMentions;
+    };
+
+    const HostileInput inputs[] = {
+        { "a WAV of 8.8 kB claiming 4 GB", [&] { return writeDescribedWav ("claims-4-gb.wav", 2, 44100, 0xfffffff0u, 8800); }, "cut short" },
+        { "an RF64 of 260 bytes claiming 5 GB", [&] { return writeDescribedWav ("tiny.rf64.wav", 2, 44100, 0, 180, 5000000000LL); }, "cut short" },
+        { "a WAV one frame short", [&] { return writeDescribedWav ("one-short.wav", 2, 44100, 4004, 4000); }, "cut short" },
+        { "65,535 channels", [&] { return writeDescribedWav ("many-channels.wav", 0xffff, 44100, 4000, 4000); }, "not 65535 channels" },
+        { "three channels", [&] { return writeDescribedWav ("three-channels.wav", 3, 44100, 3000, 3000); }, "not 3 channels" },
+        { "a rate of 0", [&] { return writeDescribedWav ("rate-0.wav", 2, 0, 4000, 4000); }, "WAV" },
+        { "a rate of 1 GHz", [&] { return writeDescribedWav ("rate-1-ghz.wav", 2, 1000000000, 4000, 4000); }, "not 1000000000 Hz" },
+        { "a rate just under 8 kHz", [&] { return writeDescribedWav ("rate-7999.wav", 2, 7999, 4000, 4000); }, "not 7999 Hz" },
+        { "a rate just over 768 kHz", [&] { return writeDescribedWav ("rate-768001.wav", 2, 768001, 4000, 4000); }, "not 768001 Hz" },
+    };
+
+    const auto output = folder.getChildFile ("out.wav");
+    for (const auto& hostile : inputs)
+    {
+        SCOPED_TRACE (hostile.description);
+        const auto input = hostile.make();
+        const auto result = runTool ({ input.getFullPathName(), output.getFullPathName() });
+
+        EXPECT_EQ (result.exitStatus, 2);
+        EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_TRUE (result.stderrLines[0].contains (hostile.lineMentions)) << result.stderrLines[0];
+        EXPECT_FALSE (output.exists());
+        EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+        input.deleteFile();
+        output.deleteFile();
+    }
+}
+
+TEST_F (RenderToolTest, AFifoAsInputIsNeverOpened)
+{
+    if (const auto why = testsupport::whyFifosCannotBeMade(); ! why.empty())
+        GTEST_SKIP() << why;
+
+#if ! JUCE_WINDOWS
+    // Were it opened, the watchdog would let the tool go on at once, and count it.
+    const auto input = folder.getChildFile ("fifo.wav");
+    const testsupport::WatchedFifo fifo (input);
+    ASSERT_TRUE (fifo.isMade());
+    const auto output = folder.getChildFile ("out.wav");
+
+    const auto result = runTool ({ input.getFullPathName(), output.getFullPathName() });
+    EXPECT_EQ (result.exitStatus, 2);
+    ASSERT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+    EXPECT_TRUE (result.stderrLines[0].contains ("not a regular file")) << result.stderrLines[0];
+    EXPECT_EQ (fifo.readersSeen(), 0);
+    EXPECT_FALSE (output.exists());
+#endif
+}
+
+TEST_F (RenderToolTest, ARenderEndedBySignalLeavesNoTemporaryFile)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows ends a program without a signal it could handle";
+#else
+    // Long enough at short blocks that the signal always comes while the render writes.
+    const auto input = writeSineFile ("long.wav", 2, 20 * 44100);
+    const auto output = folder.getChildFile ("out.wav");
+    const auto outFile = folder.getChildFile ("tool-stdout.txt");
+    const auto errFile = folder.getChildFile ("tool-stderr.txt");
+
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE ("signal " + std::to_string (signalNumber));
+        const auto endedBy = testsupport::runProgramAndSignal (
+            juce::File (ONDREL_RENDER_TOOL), { "--plugin", ONDREL_VST3_BUNDLE, "--block", "16", input.getFullPathName(), output.getFullPathName() },
+            outFile, errFile, signalNumber, [this] { return hiddenFiles() > 0; });
+
+        EXPECT_EQ (endedBy, signalNumber) << "the signal ends the tool as it would without the handler";
+        EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+        EXPECT_FALSE (output.exists());
+    }
+#endif
 }
 
 TEST_F (RenderToolTest, StateSavedByOneRunRestoresTheParametersInAnother)

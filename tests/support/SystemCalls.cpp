@@ -12,6 +12,7 @@
  #include <windows.h>
 #else
  #include <fcntl.h>
+ #include <signal.h>
  #include <spawn.h>
  #include <sys/wait.h>
  #include <unistd.h>
@@ -135,8 +136,11 @@ void setEnvironmentVariable (const char* name, const juce::String& value)
         setenv (name, value.toRawUTF8(), 1);
 }
 
-int runProgram (const juce::File& program, const juce::StringArray& arguments,
-                const juce::File& standardOutput, const juce::File& standardError)
+namespace
+{
+/** The child's id, or -1 when it could not be started. */
+pid_t startProgram (const juce::File& program, const juce::StringArray& arguments,
+                    const juce::File& standardOutput, const juce::File& standardError)
 {
     const auto path = program.getFullPathName().toStdString();
     std::vector<std::string> texts;
@@ -156,7 +160,15 @@ int runProgram (const juce::File& program, const juce::StringArray& arguments,
     pid_t child = 0;
     const auto spawned = posix_spawn (&child, path.c_str(), &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&files);
-    if (spawned != 0)
+    return spawned == 0 ? child : -1;
+}
+} // namespace
+
+int runProgram (const juce::File& program, const juce::StringArray& arguments,
+                const juce::File& standardOutput, const juce::File& standardError)
+{
+    const auto child = startProgram (program, arguments, standardOutput, standardError);
+    if (child < 0)
         return -1;
 
     int status = 0;
@@ -165,6 +177,28 @@ int runProgram (const juce::File& program, const juce::StringArray& arguments,
             return -1;
 
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+int runProgramAndSignal (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
+                         const juce::File& standardError, int signalNumber, const std::function<bool()>& isReady)
+{
+    const auto child = startProgram (program, arguments, standardOutput, standardError);
+    if (child < 0)
+        return -1;
+
+    for (bool sent = false;;)
+    {
+        int status = 0;
+        const auto ended = waitpid (child, &status, WNOHANG);
+        if (ended == child)
+            return WIFSIGNALED (status) ? WTERMSIG (status) : 0;
+        if (ended < 0 && errno != EINTR)
+            return -1;
+
+        if (! sent && isReady())
+            sent = kill (child, signalNumber) == 0;
+        usleep (2000);
+    }
 }
 
 bool makeFolderLink (const juce::File& target, const juce::File& link)

@@ -1,9 +1,11 @@
 // ondrel-render: renders a WAV file through the built Ondrel.vst3, loaded the way a host
 // loads it. See usageText() for the options.
 
+#include "InputAudio.h"
 #include "PluginHost.h"
 #include "RenderJob.h"
 #include "RenderOptions.h"
+#include "TemporaryOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -14,6 +16,7 @@
 namespace
 {
 constexpr int badInputStatus = 2;
+constexpr int failedStatus = 1;
 constexpr double listSampleRate = 48000.0;
 
 int fail (const juce::String& message)
@@ -97,19 +100,14 @@ int listParameters (const render::RenderOptions& options)
 
 int renderFile (const render::RenderOptions& options)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.inputFile));
+    juce::String inputError;
+    auto input = render::InputAudio::open (options.inputFile, inputError);
+    if (input == nullptr)
+        return fail (inputError);
 
-    if (reader == nullptr || reader->sampleRate <= 0.0)
-        return fail ("cannot read input file as audio: " + options.inputFile.getFullPathName());
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return fail ("input file must be mono or stereo, not " + juce::String (reader->numChannels) + " channels");
-
-    const auto sampleRate = reader->sampleRate;
+    const auto sampleRate = input->getSampleRate();
     render::PluginHost host;
-    if (auto error = setUpInstance (host, options, sampleRate, (int) reader->numChannels); error.isNotEmpty())
+    if (auto error = setUpInstance (host, options, sampleRate, input->getNumChannels()); error.isNotEmpty())
         return fail (error);
 
     auto& plugin = host.instance();
@@ -124,12 +122,13 @@ int renderFile (const render::RenderOptions& options)
         return fail ("the plug-in runs with an unusable layout (" + describeLayout (plugin) + ")");
     }
 
-    report ("bus layout: " + describeLayout (plugin) + " for a " + juce::String (reader->numChannels)
+    report ("bus layout: " + describeLayout (plugin) + " for a " + juce::String (input->getNumChannels())
             + "-channel file at " + juce::String (sampleRate) + " Hz, blocks of " + juce::String (options.blockSize));
     report ("latency after prepareToPlay: " + juce::String (plugin.getLatencySamples()) + " samples");
 
-    juce::TemporaryFile temporary (options.outputFile, juce::TemporaryFile::useHiddenFile);
+    const render::TemporaryOutput temporary (options.outputFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (temporary.isReady())
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
         if (stream->openedOk())
@@ -151,7 +150,7 @@ int renderFile (const render::RenderOptions& options)
     const auto tailSamples = (juce::int64) std::llround (options.tailSeconds * sampleRate);
     const auto hostBypassFrom = options.hostBypassSeconds < 0.0 ? (juce::int64) -1
                                                                 : (juce::int64) std::llround (options.hostBypassSeconds * sampleRate);
-    render::RenderJob job (plugin, *reader, *writer, options.blockSize, tailSamples, hostBypassFrom);
+    render::RenderJob job (plugin, *input, *writer, options.blockSize, tailSamples, hostBypassFrom);
     const auto renderError = job.runWhileDispatchingMessages();
     plugin.releaseResources();
     writer.reset();
@@ -161,7 +160,7 @@ int renderFile (const render::RenderOptions& options)
 
     report ("latency after the first blocks: " + juce::String (job.latencyAfterFirstBlocks()) + " samples");
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.moveIntoPlace())
         return fail ("cannot move the result into place: " + options.outputFile.getFullPathName());
 
     if (options.saveStateFile != juce::File())
@@ -199,5 +198,19 @@ int main (int argc, char* argv[])
     // The main thread is the message thread, as in a host: the instance is created, set up,
     // saved and deleted here, and the render runs on a thread of its own.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return options.listParameters ? listParameters (options) : renderFile (options);
+
+    // Caught here, so that what was begun (the temporary output) is undone on the way out.
+    try
+    {
+        return options.listParameters ? listParameters (options) : renderFile (options);
+    }
+    catch (const std::exception& failure)
+    {
+        report (juce::String ("failed: ") + failure.what());
+    }
+    catch (...)
+    {
+        report ("failed");
+    }
+    return failedStatus;
 }

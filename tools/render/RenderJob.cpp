@@ -13,27 +13,27 @@ constexpr int blocksBeforeLatencyCheck = 4;
 } // namespace
 
 RenderJob::RenderJob (juce::AudioPluginInstance& instance,
-                      juce::AudioFormatReader& fileReader,
+                      InputAudio& inputAudio,
                       juce::AudioFormatWriter& fileWriter,
                       int samplesPerBlock,
                       juce::int64 silenceAfterInput,
                       juce::int64 hostBypassFromSample)
     : juce::Thread ("ondrel-render audio"),
       plugin (instance),
-      reader (fileReader),
+      input (inputAudio),
       writer (fileWriter),
       blockSize (samplesPerBlock),
       tailSamples (silenceAfterInput),
       hostBypassFrom (hostBypassFromSample),
       inputChannels (instance.getTotalNumInputChannels()),
       outputChannels (instance.getTotalNumOutputChannels()),
-      fileBuffer ((int) fileReader.numChannels, samplesPerBlock)
+      fileBuffer (inputAudio.getNumChannels(), samplesPerBlock)
 {
 }
 
 double RenderJob::secondsOfAudio() const
 {
-    return (double) (reader.lengthInSamples + tailSamples) / reader.sampleRate;
+    return (double) (input.getLengthInSamples() + tailSamples) / input.getSampleRate();
 }
 
 juce::String RenderJob::runWhileDispatchingMessages()
@@ -78,9 +78,9 @@ int RenderJob::readLatencyAfterPendingMessages()
 void RenderJob::run()
 {
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
-    const auto inputLength = reader.lengthInSamples;
+    const auto inputLength = input.getLengthInSamples();
     const auto totalLength = inputLength + tailSamples;
-    const bool showProgress = (double) totalLength >= progressMinimumSeconds * reader.sampleRate;
+    const bool showProgress = (double) totalLength >= progressMinimumSeconds * input.getSampleRate();
 
     juce::AudioBuffer<float> processBuffer (juce::jmax (inputChannels, outputChannels), blockSize);
     juce::MidiBuffer midi;
@@ -98,7 +98,7 @@ void RenderJob::run()
         if (fromFile > 0)
         {
             fileBuffer.setSize (fileBuffer.getNumChannels(), fromFile, false, false, true);
-            if (! reader.read (&fileBuffer, 0, fromFile, position, true, true))
+            if (! input.read (fileBuffer, fromFile, position))
             {
                 error = "cannot read the input file at sample " + juce::String (position);
                 break;

@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "InputAudio.h"
+
 namespace render
 {
 /** The audio side of a render: reads the file block by block, runs the prepared instance and
@@ -13,7 +15,7 @@ class RenderJob : private juce::Thread
 {
 public:
     RenderJob (juce::AudioPluginInstance& instance,
-               juce::AudioFormatReader& reader,
+               InputAudio& input,
                juce::AudioFormatWriter& writer,
                int blockSize,
                juce::int64 tailSamples,
@@ -33,7 +35,7 @@ private:
     int readLatencyAfterPendingMessages();
 
     juce::AudioPluginInstance& plugin;
-    juce::AudioFormatReader& reader;
+    InputAudio& input;
     juce::AudioFormatWriter& writer;
     const int blockSize;
     const juce::int64 tailSamples;

@@ -211,6 +211,7 @@ juce::String usageText()
            "       ondrel-render [--plugin PATH] [--state FILE] [--set \"Name=value\"]... --list\n"
            "\n"
            "Loads the Ondrel VST3 plug-in as a host does and renders a WAV file through it.\n"
+           "INPUT.wav is a mono or stereo WAV file of at most 1 GiB, at 8000 to 768000 Hz.\n"
            "\n"
 #if JUCE_WINDOWS
            "  --plugin PATH      the Ondrel.vst3 bundle\n"

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -247,6 +248,85 @@ TEST_F (OndrelClapGui, AdjustedSizesFitInWhatTheHostOffered)
         // The host then sets the size it was given back, and the editor takes exactly that.
         ASSERT_TRUE (gui().set_size (plugin->get(), width, height));
         EXPECT_EQ (size(), std::make_pair (width, height));
+    }
+
+    gui().destroy (plugin->get());
+}
+
+TEST_F (OndrelClapGui, HostileScalesAndSizesKeepTheEditorWithinItsLimits)
+{
+    // The editor's smallest and largest sizes in its own pixels.
+    constexpr std::uint32_t smallestWidth = 475, largestWidth = 1900, largestHeight = 1338;
+    constexpr auto huge = std::numeric_limits<std::uint32_t>::max();
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    ASSERT_TRUE (gui().create (plugin->get(), CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE (gui().can_resize (plugin->get()));
+
+    // A scale that would put the editor below its smallest size, or that no desktop has, is
+    // refused, and the editor keeps the scale it had.
+    ASSERT_TRUE (gui().set_scale (plugin->get(), 1.5));
+    const auto before = size();
+    for (const auto scale : { 0.0, -0.0, -1.0, nan, infinity, -infinity, 1.0e-300, std::numeric_limits<double>::denorm_min(), 0.5,
+                              0.999, 4.001, 1.0e300, std::numeric_limits<double>::max() })
+    {
+        SCOPED_TRACE ("scale " + std::to_string (scale));
+        EXPECT_FALSE (gui().set_scale (plugin->get(), scale));
+        EXPECT_EQ (size(), before);
+    }
+
+    struct HostileSize
+    {
+        std::uint32_t width, height;
+    };
+    const HostileSize sizes[] {
+        { 0, 0 },         { 1, 1 },        { 474, 333 },           { huge, huge },           { huge, 1 },
+        { 1, huge },      { huge, 700 },   { 1u << 31, 1u << 31 }, { (1u << 31) - 1, 5000 }, { 2000, huge - 1 },
+    };
+
+    for (const auto scale : { 1.0, 2.5, 4.0 })
+    {
+        ASSERT_TRUE (gui().set_scale (plugin->get(), scale));
+        const auto smallest = static_cast<std::uint32_t> (std::lround (smallestWidth * scale));
+        const auto largest = std::make_pair (static_cast<std::uint32_t> (std::lround (largestWidth * scale)),
+                                             static_cast<std::uint32_t> (std::lround (largestHeight * scale)));
+
+        for (const auto& offered : sizes)
+        {
+            SCOPED_TRACE (std::to_string (offered.width) + " x " + std::to_string (offered.height) + " at scale "
+                          + std::to_string (scale));
+            const auto roomForTheLargest = offered.width >= largest.first && offered.height >= largest.second;
+
+            // The closest usable size within the offer: the largest editor when the offer is
+            // vast, nothing when even the smallest does not fit.
+            auto width = offered.width, height = offered.height;
+            if (gui().adjust_size (plugin->get(), &width, &height))
+            {
+                EXPECT_LE (width, offered.width);
+                EXPECT_LE (height, offered.height);
+                EXPECT_GE (width, smallest);
+                if (roomForTheLargest)
+                {
+                    EXPECT_EQ (std::make_pair (width, height), largest);
+                }
+            }
+            else
+            {
+                EXPECT_TRUE (offered.width < largest.first || offered.height < largest.second) << "refused a window with room for the largest";
+            }
+
+            // Whatever the host sets, the editor stays within its limits.
+            ASSERT_TRUE (gui().set_size (plugin->get(), offered.width, offered.height));
+            const auto [setWidth, setHeight] = size();
+            EXPECT_GE (setWidth, smallest);
+            EXPECT_LE (setWidth, largest.first);
+            EXPECT_LE (setHeight, largest.second);
+            if (roomForTheLargest)
+            {
+                EXPECT_EQ (std::make_pair (setWidth, setHeight), largest);
+            }
+        }
     }
 
     gui().destroy (plugin->get());
