@@ -64,6 +64,35 @@ TEST (SettingsStore, KeepsAForeignRootNameAndSortsAttributesIgnoringCase)
     productFile().deleteFile();
 }
 
+TEST (SettingsStore, KeepsTheFirstAttributesOfAnOverfullElementSortedIgnoringCase)
+{
+    // Written in falling order and in both cases, so neither the file's order nor a
+    // case-sensitive sort passes for the kept one.
+    constexpr int inFile = SettingsStore::maxAttributes + 44;
+    constexpr int highestInFile = 2000; // every number of four digits, so text order is number order
+    juce::String text ("<OTHER_ROOT");
+    for (int i = 0; i < inFile; ++i)
+        text << " " << (i % 2 == 0 ? "KEY" : "key") << (highestInFile - i) << "=\"" << i << "\"";
+    text << "><child/></OTHER_ROOT>";
+    const auto parsed = juce::parseXML (text);
+    ASSERT_NE (parsed, nullptr);
+
+    const auto kept = SettingsStore::keptSortedAttributes (*parsed);
+    EXPECT_EQ (kept->getTagName(), "OTHER_ROOT");
+    EXPECT_EQ (kept->getNumChildElements(), 0);
+    ASSERT_EQ (kept->getNumAttributes(), SettingsStore::maxAttributes);
+
+    // The first maxAttributes in the file are 2000 down to 1745: sorted, 1745 comes first.
+    const int lowestKept = highestInFile - (SettingsStore::maxAttributes - 1);
+    for (int position = 0; position < SettingsStore::maxAttributes; ++position)
+    {
+        const auto number = lowestKept + position;
+        const auto indexInFile = highestInFile - number;
+        EXPECT_EQ (kept->getAttributeName (position), juce::String (indexInFile % 2 == 0 ? "KEY" : "key") + juce::String (number));
+        EXPECT_EQ (kept->getAttributeValue (position), juce::String (indexInFile));
+    }
+}
+
 TEST (SettingsStore, FollowsALinkedMakerFolder)
 {
     if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
