@@ -125,8 +125,7 @@ std::unique_ptr<juce::XmlElement> SettingsStore::keptSortedAttributes (juce::Xml
 std::unique_ptr<juce::XmlElement> SettingsStore::loadDocument (const juce::String& path, const juce::String& defaultTag)
 {
     const juce::File file (path);
-    if (! file.existsAsFile())
-        file.create();
+    platform::createNewFile (file); // only where nothing has the name: never through a link
 
     // The file may have been put there by anyone who can write the shared folder.
     auto element = outsidexml::parseFile (file, maxFileBytes).element;
@@ -138,7 +137,12 @@ std::unique_ptr<juce::XmlElement> SettingsStore::loadDocument (const juce::Strin
 
 bool SettingsStore::saveDocument (const juce::XmlElement* element, const juce::String& path)
 {
-    return element != nullptr && element->writeTo (juce::File (path));
+    if (element == nullptr)
+        return false;
+
+    juce::MemoryOutputStream text;
+    element->writeTo (text);
+    return platform::replaceFileWithData (juce::File (path), text.getData(), text.getDataSize());
 }
 
 juce::XmlElement* SettingsStore::loadGlobal()

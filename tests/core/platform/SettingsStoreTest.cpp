@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/OndrelProcessor.h"
 #include "core/platform/SettingsStore.h"
 #include "support/SystemCalls.h"
@@ -112,6 +114,61 @@ TEST (SettingsStore, FollowsALinkedMakerFolder)
     maker.deleteFile();
     ASSERT_TRUE (realMaker.moveFileTo (maker));
     juce::ignoreUnused (documents);
+}
+
+TEST (SettingsStore, ADanglingLinkNamedLikeASettingsFileNeverMakesItsTarget)
+{
+    if (const auto reason = testsupport::whyFileLinksCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+
+    struct Document
+    {
+        const char* fileName;
+        std::function<void (SettingsStore&)> loadWriteAndSave;
+        std::function<int (SettingsStore&)> readBack;
+    };
+    const Document documents[] = {
+        { "Tervalo.tvs",
+          [] (SettingsStore& store) { store.loadGlobal(); store.setGlobalInt ("Planted", 3); store.saveGlobal(); },
+          [] (SettingsStore& store) { return store.loadGlobal()->getIntAttribute ("Planted"); } },
+        { "Ondrel.tvs",
+          [] (SettingsStore& store) { store.loadProduct(); store.setProductInt ("Planted", 3); EXPECT_TRUE (store.saveProduct()); },
+          [] (SettingsStore& store) { return store.loadProduct()->getIntAttribute ("Planted"); } },
+    };
+
+    const auto targets = testsupport::homeFolder().getChildFile ("LinkTargets");
+    targets.createDirectory();
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document.fileName);
+        const auto file = testsupport::makerFolder().getChildFile ("Settings").getChildFile (document.fileName);
+        const auto target = targets.getChildFile (document.fileName);
+        const auto keptGlobal = testsupport::makerFolder().getChildFile ("Settings/Tervalo.tvs").loadFileAsString();
+        file.deleteFile();
+        ASSERT_TRUE (testsupport::makeFileLink (target, file));
+
+        {
+            SettingsStore store;
+            store.loadGlobal();
+            store.loadProduct();
+            EXPECT_FALSE (target.exists()) << "loading made the link's target";
+
+            document.loadWriteAndSave (store);
+            EXPECT_FALSE (target.exists()) << "saving made the link's target";
+        }
+
+        // The save put a file of its own in the link's place.
+        EXPECT_FALSE (file.isSymbolicLink());
+        SettingsStore reader;
+        EXPECT_EQ (document.readBack (reader), 3);
+
+        // The global file holds the test run's own settings (the news switched off).
+        if (juce::String (document.fileName) == "Tervalo.tvs")
+            file.replaceWithText (keptGlobal);
+        else
+            file.deleteFile();
+    }
+    targets.deleteRecursively();
 }
 
 TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
