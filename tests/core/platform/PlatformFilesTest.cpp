@@ -122,6 +122,8 @@ TEST (PlatformFiles, ReplacingANameReplacesWhatHadItAndNeverWritesThroughALink)
         EXPECT_EQ (contentOf (link), "new");
         EXPECT_EQ (target.exists(), linkCase.targetExists);
         if (linkCase.targetExists)
+        {
             EXPECT_EQ (contentOf (target), "the target's own");
+        }
     }
 }
