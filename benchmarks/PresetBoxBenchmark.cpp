@@ -8,45 +8,12 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
-
+#include "benchmarks/TemporaryHome.h"
 #include "core/platform/SettingsStore.h"
 #include "editor/ComboboxSubmenu.h"
 
 namespace
 {
-/** Points HOME and the documents folder at a temporary home for as long as it lives. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        home.createDirectory();
-        documents.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_DOCUMENTS_DIR", documents.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        restore ("HOME", oldHome);
-        restore ("XDG_DOCUMENTS_DIR", oldDocuments);
-        home.deleteRecursively();
-    }
-
-    static void restore (const char* name, const juce::String& value)
-    {
-        if (value.isEmpty())
-            unsetenv (name);
-        else
-            setenv (name, value.toRawUTF8(), 1);
-    }
-
-    const juce::String oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    const juce::String oldDocuments = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {});
-    const juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ondrel-bench-home", {}, false);
-    const juce::File documents = home.getChildFile ("Documents");
-};
-
 void link (const juce::File& target, const juce::File& linkFile)
 {
     juce::File::createSymbolicLink (linkFile, target.getFullPathName(), true);
@@ -55,7 +22,7 @@ void link (const juce::File& target, const juce::File& linkFile)
 void presetBoxRescan (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    TemporaryHome temporaryHome;
+    benchmarks::TemporaryHome temporaryHome;
     const juce::File root (SettingsStore().getPresetsFolder());
 
     for (int i = 0; i < 7; ++i)

@@ -213,8 +213,11 @@ juce::String OndrelProcessor::savePresetFile (juce::File file)
     const auto element = createStateXml();
     file.getParentDirectory().createDirectory();
 
-    // An overwrite that fails must not pass on the old file's markers.
-    const bool written = element.writeTo (file);
+    // An overwrite that fails must not pass on the old file's markers. The preset takes the
+    // name itself, so a link of that name is replaced and never written through.
+    juce::MemoryOutputStream text;
+    element.writeTo (text);
+    const bool written = platform::replaceFileWithData (file, text.getData(), text.getDataSize());
 
     if (written && containsPresetMarker (file, savedFileMarker))
         return {};

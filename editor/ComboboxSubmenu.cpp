@@ -2,6 +2,11 @@
 
 #include "core/InitPreset.h"
 #include "core/platform/Platform.h"
+#include "editor/PresetActions.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
 
 namespace kestrin
 {
@@ -9,6 +14,7 @@ namespace
 {
 constexpr int delayedRefreshMs = 1000;
 constexpr auto presetWildcard = "*.tvp";
+constexpr auto factoryFolderName = "Factory";
 
 /** Paths come from states saved on either system; Windows takes both separators. */
 juce::String withPlatformSeparators (const juce::String& path)
@@ -40,6 +46,22 @@ FolderListing listFolder (const juce::File& folder, int& entriesLeft)
             break;
     }
     return listing;
+}
+
+/** The order in which a folder's sub-folders (sorted) claim their places in the menu: their
+    own order, except that in the presets folder the factory and user presets come first. */
+std::vector<int> claimOrder (const juce::Array<juce::File>& sortedFolders, bool isPresetsFolder)
+{
+    std::vector<int> order ((size_t) sortedFolders.size());
+    std::iota (order.begin(), order.end(), 0);
+
+    if (isPresetsFolder)
+        std::stable_partition (order.begin(), order.end(), [&sortedFolders] (int place)
+        {
+            const auto name = sortedFolders.getReference (place).getFileName();
+            return name.equalsIgnoreCase (factoryFolderName) || name.equalsIgnoreCase (presetactions::userFolderName);
+        });
+    return order;
 }
 
 /** A linked folder is listed under its target's name. */
@@ -105,46 +127,68 @@ void ComboboxSubmenu::refresh (bool delayed)
     entryPaths.clear();
     entryCount = 1;
 
-    const juce::File root (settings.getPresetsFolder());
-    Scan scan;
-    scan.listedFolders.insert (platform::realPathKey (root));
-    addFolderContents (root, 0, menu, scan);
+    const auto folders = scanFolderTree (juce::File (settings.getPresetsFolder()));
+    addFolderMenu (folders, 0, menu);
 
     menu.addSeparator();
     menu.addItem (openPresetsFolderId, "Open presets folder", true, false);
     menuBuilt = true;
 }
 
-void ComboboxSubmenu::addFolderContents (const juce::File& folder, int depth, juce::PopupMenu& folderMenu, Scan& scan)
+std::vector<ComboboxSubmenu::ScannedFolder> ComboboxSubmenu::scanFolderTree (const juce::File& root)
 {
-    auto listing = listFolder (folder, scan.entriesLeft);
+    std::vector<ScannedFolder> folders { { root, 0, {}, {} } };
+    std::set<juce::String> listedFolders { platform::realPathKey (root) }; // by real path: every folder once
+    int foldersLeft = maxFolders;
+    int entriesLeft = maxFolderEntries;
     NameSorter sorter;
-    listing.folders.sort (sorter);
 
-    // All sub-folders of a folder are claimed before any is entered, so a folder that sits
-    // here and is also linked from deeper down is listed here.
-    juce::Array<juce::File> subFolders;
-    for (const auto& found : listing.folders)
+    // Breadth first: each folder is read, and claims its sub-folders, before any folder of the
+    // level below, so the bounds go to the presets nearest the top whatever a link leads to,
+    // and a folder that sits here and is also linked from deeper down is listed here.
+    for (size_t index = 0; index < folders.size(); ++index)
     {
-        if (depth >= maxFolderDepth || scan.foldersLeft <= 0)
-            break;
+        const auto folder = folders[index].folder;
+        const auto depth = folders[index].depth;
+        auto listing = listFolder (folder, entriesLeft);
+        listing.folders.sort (sorter);
 
-        const auto subFolder = followLink (found);
-        if (subFolder.isDirectory() && scan.listedFolders.insert (platform::realPathKey (subFolder)).second)
+        std::vector<std::pair<int, size_t>> claimed; // place in the sorted listing, index in folders
+        for (const auto place : claimOrder (listing.folders, depth == 0))
         {
-            subFolders.add (subFolder);
-            --scan.foldersLeft;
-        }
-    }
+            if (depth >= maxFolderDepth || foldersLeft <= 0)
+                break;
 
-    for (const auto& subFolder : subFolders)
+            const auto subFolder = followLink (listing.folders[place]);
+            if (subFolder.isDirectory() && listedFolders.insert (platform::realPathKey (subFolder)).second)
+            {
+                claimed.emplace_back (place, folders.size());
+                folders.push_back ({ subFolder, depth + 1, {}, {} });
+                --foldersLeft;
+            }
+        }
+
+        // The submenus keep the folder's sorted order, whatever order they were claimed in.
+        std::sort (claimed.begin(), claimed.end());
+        for (const auto& [place, subIndex] : claimed)
+            folders[index].subFolders.push_back (subIndex);
+        folders[index].presets = std::move (listing.presets);
+    }
+    return folders;
+}
+
+void ComboboxSubmenu::addFolderMenu (const std::vector<ScannedFolder>& folders, size_t index, juce::PopupMenu& folderMenu)
+{
+    // Numbered depth-first: a folder's sub-folders before its own presets.
+    for (const auto subIndex : folders[index].subFolders)
     {
         juce::PopupMenu subMenu;
-        addFolderContents (subFolder, depth + 1, subMenu, scan);
-        folderMenu.addSubMenu (subFolder.getFileName(), subMenu, true);
+        addFolderMenu (folders, subIndex, subMenu);
+        folderMenu.addSubMenu (folders[subIndex].folder.getFileName(), subMenu, true);
     }
 
-    addPresetFiles (listing.presets, folderMenu);
+    auto presets = folders[index].presets;
+    addPresetFiles (presets, folderMenu);
 }
 
 void ComboboxSubmenu::addPresetFiles (juce::Array<juce::File>& files, juce::PopupMenu& folderMenu)

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <set>
+#include <vector>
 
 #include "core/platform/OpenOnDesktop.h"
 #include "core/platform/SettingsStore.h"
@@ -26,7 +26,9 @@ public:
     /** Bounds of one rescan, which runs on the message thread. Every real folder is listed
         once, however many links reach it, and a link out to a large folder (a whole disk)
         yields a bounded menu; within them a rescan reads a few thousand folder entries at
-        most, so the editor never waits noticeably for it. */
+        most, so the editor never waits noticeably for it. The bounds are spent on the folders
+        nearest the presets folder first ("Factory" and "User" before its other sub-folders,
+        each level before the one below), so a link to a large tree never crowds them out. */
     static constexpr int maxFolderDepth = 8;       // levels of submenus below the presets folder
     static constexpr int maxFolders = 256;         // submenus in the whole menu
     static constexpr int maxFolderEntries = 5000;  // files and folders read from disk per rescan
@@ -87,15 +89,20 @@ private:
         static int compareElements (const juce::File& first, const juce::File& second);
     };
 
-    /** What one rescan has listed so far and may still read. */
-    struct Scan
+    /** One folder a rescan lists: its sub-folders in the order its submenu shows them, and
+        its preset files. */
+    struct ScannedFolder
     {
-        std::set<juce::String> listedFolders; // by real path: every folder once
-        int foldersLeft = maxFolders;
-        int entriesLeft = maxFolderEntries;
+        juce::File folder;
+        int depth = 0;
+        std::vector<size_t> subFolders; // indices into the rescan's folders
+        juce::Array<juce::File> presets;
     };
 
-    void addFolderContents (const juce::File& folder, int depth, juce::PopupMenu& folderMenu, Scan& scan);
+    /** The folders of one rescan within the bounds, the presets folder first and the rest
+        in the order they were read: level by level. */
+    static std::vector<ScannedFolder> scanFolderTree (const juce::File& root);
+    void addFolderMenu (const std::vector<ScannedFolder>& folders, size_t index, juce::PopupMenu& folderMenu);
     void addPresetFiles (juce::Array<juce::File>& files, juce::PopupMenu& folderMenu);
     int entryNumberOf (const juce::String& path) const;
     void tickCurrentEntry();

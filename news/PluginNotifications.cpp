@@ -1,5 +1,7 @@
 #include "news/PluginNotifications.h"
 
+#include "core/platform/Platform.h"
+
 namespace kestrin
 {
 namespace
@@ -158,23 +160,11 @@ void PluginNotifications::Shared::runPass (const juce::File& cache)
 
 bool PluginNotifications::Shared::writeCache (const juce::File& cache, const juce::String& text)
 {
-    const juce::TemporaryFile temporary (cache, juce::TemporaryFile::useHiddenFile);
-    bool written = false;
+    const auto bytes = newsdocument::withCrLf (text).toStdString();
 
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
-
-        if (stream.openedOk())
-        {
-            const auto bytes = newsdocument::withCrLf (text).toStdString();
-            written = stream.write (bytes.data(), bytes.size());
-            stream.flush();
-            written = written && stream.getStatus().wasOk();
-        }
-    }
-
-    // A partly written copy never replaces the cache.
-    return written && ! shouldExit && temporary.overwriteTargetFileWithTemporary();
+    // A partly written copy never replaces the cache, and the cache takes the name itself,
+    // so a link of that name in the shared folder is never written through.
+    return ! shouldExit && platform::replaceFileWithData (cache, bytes.data(), bytes.size());
 }
 
 void PluginNotifications::Shared::parse (const juce::File& cache)

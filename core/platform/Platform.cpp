@@ -52,6 +52,128 @@ void readCapped (FileStart& start, size_t maxBytes, ReadSome&& readSome)
         }
     }
 }
+
+/** A file this call has just made, open for writing, and closed when it goes. Made only
+    where nothing of its name exists, and never through a link: a settings, preset or news
+    file sits in a folder other users can write, and a link planted there under the name
+    must not make us create or fill a file where it points. */
+class NewFile
+{
+public:
+    explicit NewFile (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        if (path.isEmpty())
+            return;
+#if JUCE_WINDOWS
+        // CREATE_NEW fails on any name that exists; the reparse-point flag keeps a link of
+        // that name from being followed to create its target.
+        handle = CreateFileW (path.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+#else
+        // O_EXCL alone already refuses a link, even a dangling one; O_NOFOLLOW says so twice.
+        descriptor = open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+#endif
+    }
+
+    ~NewFile() { close(); }
+
+    bool isOpen() const
+    {
+#if JUCE_WINDOWS
+        return handle != INVALID_HANDLE_VALUE;
+#else
+        return descriptor >= 0;
+#endif
+    }
+
+    /** All the bytes, on the disk before the call returns, so a name that is given this
+        file afterwards never names a partly written one after a crash. */
+    bool writeAll (const void* data, size_t numBytes)
+    {
+        if (! isOpen())
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data);
+#if JUCE_WINDOWS
+        while (numBytes > 0)
+        {
+            DWORD written = 0;
+            const auto wanted = (DWORD) std::min (numBytes, (size_t) (1 << 30));
+            if (! WriteFile (handle, bytes, wanted, &written, nullptr) || written == 0)
+                return false;
+            bytes += written;
+            numBytes -= written;
+        }
+        return FlushFileBuffers (handle) != FALSE;
+#else
+        while (numBytes > 0)
+        {
+            const auto written = write (descriptor, bytes, numBytes);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes += written;
+            numBytes -= (size_t) written;
+        }
+        return fsync (descriptor) == 0;
+#endif
+    }
+
+    bool close()
+    {
+        if (! isOpen())
+            return false;
+#if JUCE_WINDOWS
+        const bool closed = CloseHandle (handle) != FALSE;
+        handle = INVALID_HANDLE_VALUE;
+#else
+        const bool closed = ::close (descriptor) == 0;
+        descriptor = -1;
+#endif
+        return closed;
+    }
+
+private:
+#if JUCE_WINDOWS
+    HANDLE handle = INVALID_HANDLE_VALUE;
+#else
+    int descriptor = -1;
+#endif
+
+    JUCE_DECLARE_NON_COPYABLE (NewFile)
+};
+
+/** Gives `to` the file that `from` names, replacing the name itself: a link of that name is
+    replaced, not followed, and a folder of that name is never replaced. */
+bool moveOver (const juce::File& from, const juce::File& to)
+{
+#if JUCE_WINDOWS
+    // A virus scanner or an indexer may hold the old file open for a moment.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        if (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED)
+            return false;
+        Sleep (100);
+    }
+    return false;
+#else
+    return rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+#endif
+}
+
+void removeName (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    DeleteFileW (file.getFullPathName().toWideCharPointer());
+#else
+    unlink (file.getFullPathName().toRawUTF8());
+#endif
+}
 } // namespace
 
 juce::String getAllUsersDocumentsPath()
@@ -105,6 +227,37 @@ juce::String realPathKey (const juce::File& path)
     }
     return resolved.isNotEmpty() ? resolved : path.getFullPathName();
 #endif
+}
+
+bool createNewFile (const juce::File& file)
+{
+    return NewFile (file).close();
+}
+
+bool replaceFileWithData (const juce::File& file, const void* data, size_t numBytes)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    // Beside the file, so the rename stays on one file system. A name that exists already
+    // (left over, or planted) is passed over for another.
+    juce::Random random;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto temporary = file.getSiblingFile ("." + file.getFileNameWithoutExtension() + "_temp"
+                                                    + juce::String::toHexString (random.nextInt64()) + file.getFileExtension());
+        NewFile newFile (temporary);
+        if (! newFile.isOpen())
+            continue;
+
+        if (newFile.writeAll (data, numBytes) && newFile.close() && moveOver (temporary, file))
+            return true;
+
+        newFile.close();
+        removeName (temporary);
+        return false;
+    }
+    return false;
 }
 
 FileStart readStartOfRegularFile (const juce::File& file, size_t maxBytes)

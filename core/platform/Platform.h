@@ -21,6 +21,17 @@ bool isReparsePoint (const juce::File& path);
     the file system compares names). A path that cannot be resolved gives its own full path. */
 juce::String realPathKey (const juce::File& path);
 
+/** Creates an empty file only when nothing of that name exists, exclusively and without
+    following a link: a link of that name, even one whose target is missing, is left as it is
+    and nothing is made where it points. True when this call made the file. */
+bool createNewFile (const juce::File& file);
+
+/** Gives the name these bytes: they go into a new file beside it (made as createNewFile
+    makes one), which then takes the name. Whatever had the name, a link included, is
+    replaced, never written through, and a reader sees the old bytes or the new, never a
+    part. False, with the name untouched, when any step fails. */
+bool replaceFileWithData (const juce::File& file, const void* data, size_t numBytes);
+
 /** The start of a file, as readStartOfRegularFile found it. */
 struct FileStart
 {

@@ -3,14 +3,13 @@
 #include "core/platform/OutsideXml.h"
 #include "core/platform/Platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
-// A settings file holds a few dozen short attributes; anything far larger is not ours.
-constexpr size_t maxSettingsFileBytes = 256 * 1024;
-
 /** Follows a linked folder to its target and creates the folder when it is missing. */
 juce::String ensureFolder (juce::String path)
 {
@@ -26,20 +25,6 @@ juce::String ensureFolder (juce::String path)
         folder.createDirectory(); // a failure shows later as a failed write
 
     return path;
-}
-
-/** A copy of the element with its attributes sorted by name, ignoring case. */
-std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& element)
-{
-    juce::StringArray names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        names.add (element.getAttributeName (i));
-    names.sort (true);
-
-    auto sorted = std::make_unique<juce::XmlElement> (element.getTagName());
-    for (const auto& name : names)
-        sorted->setAttribute (juce::Identifier (name), element.getStringAttribute (name));
-    return sorted;
 }
 
 /** The attribute as a finite number, or nothing: text that is not a number (JUCE would read
@@ -104,23 +89,60 @@ juce::String SettingsStore::getGlobalFile() const { return getSettingsFolder() +
 juce::String SettingsStore::getProductFile() const { return getSettingsFolder() + "/" + productName + ".tvs"; }
 juce::String SettingsStore::getNewsFile() const { return getNewsFolder() + "/" + productName + ".tvn"; }
 
+std::unique_ptr<juce::XmlElement> SettingsStore::keptSortedAttributes (juce::XmlElement& parsed)
+{
+    struct Attribute
+    {
+        juce::String name, value;
+    };
+    std::vector<Attribute> kept;
+    kept.reserve ((size_t) maxAttributes);
+
+    // JUCE keeps attributes in a list that it walks for every count, index or name asked
+    // for. The first attribute is found at once, and so is its name when it is removed: one
+    // pass, where asking by index would walk the list once per attribute. Attribute names
+    // are never empty, so an empty name means the list is used up.
+    while (kept.size() < (size_t) maxAttributes)
+    {
+        const auto name = parsed.getAttributeName (0);
+        if (name.isEmpty())
+            break;
+
+        kept.push_back ({ name, parsed.getAttributeValue (0) });
+        parsed.removeAttribute (juce::Identifier (name));
+    }
+
+    std::stable_sort (kept.begin(), kept.end(), [] (const Attribute& first, const Attribute& second)
+                      { return first.name.compareIgnoreCase (second.name) < 0; });
+
+    auto sorted = std::make_unique<juce::XmlElement> (parsed.getTagName());
+    for (const auto& attribute : kept)
+        if (! sorted->hasAttribute (attribute.name)) // the first of a repeated name, as JUCE reads it
+            sorted->setAttribute (juce::Identifier (attribute.name), attribute.value);
+    return sorted;
+}
+
 std::unique_ptr<juce::XmlElement> SettingsStore::loadDocument (const juce::String& path, const juce::String& defaultTag)
 {
     const juce::File file (path);
-    if (! file.existsAsFile())
-        file.create();
+    platform::createNewFile (file); // only where nothing has the name: never through a link
 
     // The file may have been put there by anyone who can write the shared folder.
-    auto element = outsidexml::parseFile (file, maxSettingsFileBytes).element;
+    auto element = outsidexml::parseFile (file, maxFileBytes).element;
     if (element == nullptr)
         element = std::make_unique<juce::XmlElement> (defaultTag);
 
-    return withSortedAttributes (*element);
+    return keptSortedAttributes (*element);
 }
 
 bool SettingsStore::saveDocument (const juce::XmlElement* element, const juce::String& path)
 {
-    return element != nullptr && element->writeTo (juce::File (path));
+    if (element == nullptr)
+        return false;
+
+    juce::MemoryOutputStream text;
+    element->writeTo (text);
+    return platform::replaceFileWithData (juce::File (path), text.getData(), text.getDataSize());
 }
 
 juce::XmlElement* SettingsStore::loadGlobal()

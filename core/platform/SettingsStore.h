@@ -12,6 +12,21 @@ class SettingsStore
 public:
     SettingsStore();
 
+    /** A settings file holds a few dozen short attributes; a file larger than this is not ours. */
+    static constexpr size_t maxFileBytes = 256 * 1024;
+
+    /** The most attributes a loaded settings element keeps. The global file is shared by all
+        of the maker's products, so keys this product does not know are kept too, up to this
+        many, however many a hostile file holds. */
+    static constexpr int maxAttributes = 256;
+
+    /** The element a parsed settings file gives: a new element of the same tag name holding
+        the first maxAttributes attributes of `parsed`, sorted by name ignoring case (names
+        equal but for case stay in file order); child elements and text are not kept. Takes
+        the attributes out of `parsed` from the front, so it reads each once whatever their
+        number. */
+    static std::unique_ptr<juce::XmlElement> keptSortedAttributes (juce::XmlElement& parsed);
+
     juce::String getBaseFolder() const;
     juce::String getSettingsFolder() const;
     juce::String getTempFolder() const;

@@ -356,32 +356,98 @@ TEST (PresetBox, ALinkToALargeFolderTreeGivesABoundedMenu)
     const auto root = testsupport::emptyPresetsFolder();
     addFile (root, "A.tvp");
 
-    // Wider and deeper than the box lists: 9 + 81 + 729 folders, and a chain 3 levels deeper
-    // than the depth bound, each with a preset.
-    const auto big = testsupport::emptyOutsideFolder ("Big");
-    for (int i = 0; i < 9; ++i)
-        for (int j = 0; j < 9; ++j)
-            for (int k = 0; k < 9; ++k)
-                big.getChildFile ("W" + juce::String (i) + "/W" + juce::String (j) + "/W" + juce::String (k)).createDirectory();
+    // A chain 3 levels deeper than the depth bound, each level with a preset: listed down to
+    // the bound, its deepest listed preset first.
     juce::String chain ("Deep");
     for (int level = 1; level <= ComboboxSubmenu::maxFolderDepth + 3; ++level, chain << "/Deep")
         addFile (root, chain + "/P" + juce::String (level) + ".tvp");
-    ASSERT_TRUE (testsupport::makeFolderLink (big, root.getChildFile ("Linked")));
 
     ComboboxSubmenu box;
     box.refresh (false);
-    const auto shape = shapeOf (box.getMenu());
-    EXPECT_EQ (shape.submenus, ComboboxSubmenu::maxFolders);
-    EXPECT_EQ (shape.depth, ComboboxSubmenu::maxFolderDepth);
-
-    // The chain is listed down to the depth bound (its deepest listed preset comes first),
-    // and the root's own preset is still there.
+    EXPECT_EQ (shapeOf (box.getMenu()).depth, ComboboxSubmenu::maxFolderDepth);
     juce::StringArray deepest;
     for (int level = 0; level < ComboboxSubmenu::maxFolderDepth; ++level)
         deepest.add ("Deep");
     deepest.add ("P" + juce::String (ComboboxSubmenu::maxFolderDepth) + ".tvp");
     EXPECT_EQ (box.getEntryPaths()[0], path (root.getChildFile (deepest.joinIntoString ("/"))));
+
+    // Wider and deeper than the box lists: 9 + 81 + 729 folders.
+    const auto big = testsupport::emptyOutsideFolder ("Big");
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            for (int k = 0; k < 9; ++k)
+                big.getChildFile ("W" + juce::String (i) + "/W" + juce::String (j) + "/W" + juce::String (k)).createDirectory();
+    ASSERT_TRUE (testsupport::makeFolderLink (big, root.getChildFile ("Linked")));
+
+    box.refresh (false);
+    const auto shape = shapeOf (box.getMenu());
+    EXPECT_EQ (shape.submenus, ComboboxSubmenu::maxFolders);
+    EXPECT_LE (shape.depth, ComboboxSubmenu::maxFolderDepth);
     EXPECT_TRUE (box.getEntryPaths().contains (path (root.getChildFile ("A.tvp"))));
+}
+
+TEST (PresetBox, ALargeTreeThatSortsFirstLeavesThePresetsNearestTheTopListed)
+{
+    // One tree has more folders than the box lists, the other more entries than it reads.
+    struct Tree
+    {
+        const char* name;
+        int foldersPerLevel, levels, presetsPerDeepestFolder;
+    };
+    const Tree trees[] = { { "more folders", 8, 3, 0 }, { "more entries", 8, 2, 100 } };
+
+    // Depth first, either tree spent the bounds before Factory and User were read.
+    const juce::StringArray nearPresets { "Factory/Strings/Soft/Z.tvp", "Factory/Strings/Y.tvp", "Factory/X.tvp",
+                                          "User/Mine/V.tvp", "User/U.tvp", "Root.tvp" };
+    const bool linked = testsupport::whyFolderLinksCannotBeMade().empty();
+
+    for (const auto& tree : trees)
+    {
+        SCOPED_TRACE (tree.name);
+        const auto root = testsupport::emptyPresetsFolder();
+        for (const auto& name : nearPresets)
+            addFile (root, name);
+
+        // A link where links can be made, as a user's link to a disk would be; else a folder.
+        const auto big = linked ? testsupport::emptyOutsideFolder ("Aaa") : root.getChildFile ("Aaa");
+        juce::Array<juce::File> level { big };
+        for (int depth = 0; depth < tree.levels; ++depth)
+        {
+            juce::Array<juce::File> below;
+            for (const auto& folder : level)
+                for (int i = 0; i < tree.foldersPerLevel; ++i)
+                    below.add (folder.getChildFile ("W" + juce::String (i)));
+            level = below;
+        }
+        for (const auto& folder : level)
+        {
+            ASSERT_TRUE (folder.createDirectory());
+            for (int i = 0; i < tree.presetsPerDeepestFolder; ++i)
+                folder.getChildFile ("P" + juce::String (i) + ".tvp").create();
+        }
+        if (linked)
+        {
+            ASSERT_TRUE (testsupport::makeFolderLink (big, root.getChildFile ("Aaa")));
+        }
+
+        ComboboxSubmenu box;
+        box.refresh (false);
+
+        // All listed, numbered as the menu shows them: sub-folders before a folder's own presets.
+        int lastNumber = 0;
+        for (const auto& name : nearPresets)
+        {
+            const auto number = box.getEntryPaths().indexOf (path (root.getChildFile (name))) + 1;
+            EXPECT_GT (number, lastNumber) << name;
+            lastNumber = juce::jmax (lastNumber, number);
+        }
+        EXPECT_LE (shapeOf (box.getMenu()).submenus, ComboboxSubmenu::maxFolders);
+        EXPECT_LE (box.getEntryCount() - 1, ComboboxSubmenu::maxFolderEntries);
+    }
+
+    // Editors opened by later tests would scan the trees again.
+    testsupport::emptyPresetsFolder();
+    testsupport::emptyOutsideFolder ("Aaa");
 }
 
 TEST (PresetBox, AFolderWithMoreEntriesThanTheBoundIsReadOnlyUpToIt)

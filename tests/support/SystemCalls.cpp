@@ -126,6 +126,28 @@ std::string whyFolderLinksCannotBeMade()
     return reason;
 }
 
+bool makeFileLink (const juce::File& target, const juce::File& link)
+{
+    // As for folders, Wine 8 reports success and makes nothing.
+    const auto reported = CreateSymbolicLinkW (link.getFullPathName().toWideCharPointer(),
+                                               target.getFullPathName().toWideCharPointer(),
+                                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const auto attributes = GetFileAttributesW (link.getFullPathName().toWideCharPointer());
+    return reported != FALSE && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::string whyFileLinksCannotBeMade()
+{
+    static const std::string reason = []
+    {
+        juce::TemporaryFile probe;
+        const auto made = makeFileLink (probe.getFile().getSiblingFile (probe.getFile().getFileName() + "-target"), probe.getFile());
+        DeleteFileW (probe.getFile().getFullPathName().toWideCharPointer());
+        return made ? std::string() : std::string ("this system makes no symbolic links to files (Wine 8 makes none)");
+    }();
+    return reason;
+}
+
 #else
 
 void setEnvironmentVariable (const char* name, const juce::String& value)
@@ -207,5 +229,12 @@ bool makeFolderLink (const juce::File& target, const juce::File& link)
 }
 
 std::string whyFolderLinksCannotBeMade() { return {}; }
+
+bool makeFileLink (const juce::File& target, const juce::File& link)
+{
+    return symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+}
+
+std::string whyFileLinksCannotBeMade() { return {}; }
 #endif
 } // namespace testsupport

@@ -29,4 +29,10 @@ bool makeFolderLink (const juce::File& target, const juce::File& link);
 
 /** Empty where folder links can be made; otherwise why not, for a test to skip with. */
 std::string whyFolderLinksCannotBeMade();
+
+/** Makes `link` a symbolic link to the file `target`, which need not exist. */
+bool makeFileLink (const juce::File& target, const juce::File& link);
+
+/** Empty where file links can be made; otherwise why not, for a test to skip with. */
+std::string whyFileLinksCannotBeMade();
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/OndrelProcessor.h"
 #include "core/platform/SettingsStore.h"
 #include "support/SystemCalls.h"
@@ -64,6 +66,35 @@ TEST (SettingsStore, KeepsAForeignRootNameAndSortsAttributesIgnoringCase)
     productFile().deleteFile();
 }
 
+TEST (SettingsStore, KeepsTheFirstAttributesOfAnOverfullElementSortedIgnoringCase)
+{
+    // Written in falling order and in both cases, so neither the file's order nor a
+    // case-sensitive sort passes for the kept one.
+    constexpr int inFile = SettingsStore::maxAttributes + 44;
+    constexpr int highestInFile = 2000; // every number of four digits, so text order is number order
+    juce::String text ("<OTHER_ROOT");
+    for (int i = 0; i < inFile; ++i)
+        text << " " << (i % 2 == 0 ? "KEY" : "key") << (highestInFile - i) << "=\"" << i << "\"";
+    text << "><child/></OTHER_ROOT>";
+    const auto parsed = juce::parseXML (text);
+    ASSERT_NE (parsed, nullptr);
+
+    const auto kept = SettingsStore::keptSortedAttributes (*parsed);
+    EXPECT_EQ (kept->getTagName(), "OTHER_ROOT");
+    EXPECT_EQ (kept->getNumChildElements(), 0);
+    ASSERT_EQ (kept->getNumAttributes(), SettingsStore::maxAttributes);
+
+    // The first maxAttributes in the file are 2000 down to 1745: sorted, 1745 comes first.
+    const int lowestKept = highestInFile - (SettingsStore::maxAttributes - 1);
+    for (int position = 0; position < SettingsStore::maxAttributes; ++position)
+    {
+        const auto number = lowestKept + position;
+        const auto indexInFile = highestInFile - number;
+        EXPECT_EQ (kept->getAttributeName (position), juce::String (indexInFile % 2 == 0 ? "KEY" : "key") + juce::String (number));
+        EXPECT_EQ (kept->getAttributeValue (position), juce::String (indexInFile));
+    }
+}
+
 TEST (SettingsStore, FollowsALinkedMakerFolder)
 {
     if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
@@ -83,6 +114,61 @@ TEST (SettingsStore, FollowsALinkedMakerFolder)
     maker.deleteFile();
     ASSERT_TRUE (realMaker.moveFileTo (maker));
     juce::ignoreUnused (documents);
+}
+
+TEST (SettingsStore, ADanglingLinkNamedLikeASettingsFileNeverMakesItsTarget)
+{
+    if (const auto reason = testsupport::whyFileLinksCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+
+    struct Document
+    {
+        const char* fileName;
+        std::function<void (SettingsStore&)> loadWriteAndSave;
+        std::function<int (SettingsStore&)> readBack;
+    };
+    const Document documents[] = {
+        { "Tervalo.tvs",
+          [] (SettingsStore& store) { store.loadGlobal(); store.setGlobalInt ("Planted", 3); store.saveGlobal(); },
+          [] (SettingsStore& store) { return store.loadGlobal()->getIntAttribute ("Planted"); } },
+        { "Ondrel.tvs",
+          [] (SettingsStore& store) { store.loadProduct(); store.setProductInt ("Planted", 3); EXPECT_TRUE (store.saveProduct()); },
+          [] (SettingsStore& store) { return store.loadProduct()->getIntAttribute ("Planted"); } },
+    };
+
+    const auto targets = testsupport::homeFolder().getChildFile ("LinkTargets");
+    targets.createDirectory();
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document.fileName);
+        const auto file = testsupport::makerFolder().getChildFile ("Settings").getChildFile (document.fileName);
+        const auto target = targets.getChildFile (document.fileName);
+        const auto keptGlobal = testsupport::makerFolder().getChildFile ("Settings/Tervalo.tvs").loadFileAsString();
+        file.deleteFile();
+        ASSERT_TRUE (testsupport::makeFileLink (target, file));
+
+        {
+            SettingsStore store;
+            store.loadGlobal();
+            store.loadProduct();
+            EXPECT_FALSE (target.exists()) << "loading made the link's target";
+
+            document.loadWriteAndSave (store);
+            EXPECT_FALSE (target.exists()) << "saving made the link's target";
+        }
+
+        // The save put a file of its own in the link's place.
+        EXPECT_FALSE (file.isSymbolicLink());
+        SettingsStore reader;
+        EXPECT_EQ (document.readBack (reader), 3);
+
+        // The global file holds the test run's own settings (the news switched off).
+        if (juce::String (document.fileName) == "Tervalo.tvs")
+            file.replaceWithText (keptGlobal);
+        else
+            file.deleteFile();
+    }
+    targets.deleteRecursively();
 }
 
 TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
