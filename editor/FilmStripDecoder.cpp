@@ -290,8 +290,8 @@ private:
         {
             if (! decodeWholeStrip())
             {
-                jassertfalse; // a broken file shows as transparent black rather than as garbage
-                std::memset (pixels, 0, (size_t) lineStride * (size_t) height);
+                jassertfalse; // a broken file shows plain frames rather than garbage
+                clearSegmentsNotHandedOut();
             }
             for (int s = 0; s < layout.segments(); ++s)
                 decoded[(size_t) s].store (true, std::memory_order_release);
@@ -299,6 +299,21 @@ private:
         }
 
         decoded[(size_t) segment].store (true, std::memory_order_release);
+    }
+
+    /** Blanks the frames nobody has been given yet. The decoded ones keep their pixels: a
+        painter on another thread may be reading them at this moment. */
+    void clearSegmentsNotHandedOut()
+    {
+        for (int segment = 0; segment < layout.segments(); ++segment)
+        {
+            if (decoded[(size_t) segment].load (std::memory_order_relaxed))
+                continue;
+
+            const auto firstRow = segment * segmentHeight;
+            const auto rows = juce::jmin (segmentHeight, height - firstRow);
+            std::memset (pixels + (size_t) firstRow * (size_t) lineStride, 0, (size_t) rows * (size_t) lineStride);
+        }
     }
 
     bool decodeSegment (int segment)

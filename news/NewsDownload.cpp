@@ -1,9 +1,14 @@
 #include "news/NewsDownload.h"
 
+#include <system_error>
+#include <thread>
+
 namespace kestrin
 {
 namespace
 {
+constexpr const char* cancelledText = "The news download was cancelled.";
+
 NewsDownload::Result failed (const juce::String& reason)
 {
     return { false, {}, reason };
@@ -15,12 +20,75 @@ bool isRedirect (int status)
 }
 } // namespace
 
-NewsDownload::NewsDownload (NewsServer newsServer, int timeoutMs)
-    : server (std::move (newsServer)), connectionTimeoutMs (timeoutMs)
+NewsDownload::NewsDownload (NewsServer newsServer, int timeoutMs, std::function<void()> beforeTeardown)
+    : server (std::move (newsServer)), connectionTimeoutMs (timeoutMs), beforeStopTeardown (std::move (beforeTeardown))
 {
 }
 
 NewsDownload::Result NewsDownload::fetch (const juce::String& productText)
+{
+    if (stopRequested)
+        return failed (cancelledText);
+
+    Result result;
+    std::thread worker;
+
+    try
+    {
+        worker = std::thread ([this, &result, productText] { result = fetchAndSignal (productText); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: a stop then waits for the connection's own time-out, on this thread.
+        return fetchOnThisThread (productText);
+    }
+
+    wakeFetchingThread.wait();
+
+    if (stopRequested)
+        tearDownStoppedConnection();
+
+    worker.join();
+    return result;
+}
+
+NewsDownload::Result NewsDownload::fetchAndSignal (const juce::String& productText)
+{
+    juce::Thread::setCurrentThreadName ("TervaloPN fetch");
+    Result result;
+
+    try
+    {
+        result = fetchOnThisThread (productText);
+    }
+    catch (const std::exception&)
+    {
+        result = failed (unreachableText);
+    }
+
+    wakeFetchingThread.signal();
+    return result;
+}
+
+void NewsDownload::requestStop()
+{
+    stopRequested = true;
+    wakeFetchingThread.signal();
+}
+
+void NewsDownload::tearDownStoppedConnection()
+{
+    if (beforeStopTeardown)
+        beforeStopTeardown();
+
+    // The worker may be inside the stream's connect or read: cancelling ends them, and the
+    // worker then sees the stop and leaves.
+    const juce::ScopedLock lock (streamLock);
+    if (activeStream != nullptr)
+        activeStream->cancel();
+}
+
+NewsDownload::Result NewsDownload::fetchOnThisThread (const juce::String& productText)
 {
     auto address = server.addressFor (productText);
 
@@ -31,12 +99,12 @@ NewsDownload::Result NewsDownload::fetch (const juce::String& productText)
 
         auto stream = open (address);
         if (stream == nullptr)
-            return failed ("The news download was cancelled.");
+            return failed (cancelledText);
 
         const bool connected = stream->connect (nullptr);
         const auto status = stream->getStatusCode();
 
-        if (! connected || status <= 0 || isCancelled())
+        if (! connected || status <= 0 || stopRequested)
         {
             release (stream);
             return failed (unreachableText);
@@ -77,7 +145,7 @@ NewsDownload::Result NewsDownload::readBody (juce::WebInputStream& stream)
     juce::MemoryBlock body;
     char chunk[4096];
 
-    while (! stream.isExhausted() && ! isCancelled())
+    while (! stream.isExhausted() && ! stopRequested)
     {
         const auto bytesRead = stream.read (chunk, (int) sizeof (chunk));
         if (bytesRead <= 0)
@@ -91,7 +159,7 @@ NewsDownload::Result NewsDownload::readBody (juce::WebInputStream& stream)
 
     // A dropped connection ends the stream early: the length check catches it when the
     // server announced a length, the stream's error when it did not.
-    if (stream.isError() || isCancelled() || (announcedLength >= 0 && (juce::int64) body.getSize() != announcedLength))
+    if (stream.isError() || stopRequested || (announcedLength >= 0 && (juce::int64) body.getSize() != announcedLength))
         return failed ("The news server's answer was incomplete.");
 
     return { true, juce::String::createStringFromData (body.getData(), (int) body.getSize()), {} };
@@ -103,8 +171,10 @@ std::unique_ptr<juce::WebInputStream> NewsDownload::open (const juce::String& ad
     auto stream = std::make_unique<juce::WebInputStream> (juce::URL (address), false);
     stream->withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
 
+    // Checked under the lock the teardown takes: a stop either finds this stream there or is
+    // seen here.
     const juce::ScopedLock lock (streamLock);
-    if (cancelled)
+    if (stopRequested)
         return nullptr;
 
     activeStream = stream.get();
@@ -118,20 +188,5 @@ void NewsDownload::release (std::unique_ptr<juce::WebInputStream>& stream)
         activeStream = nullptr;
     }
     stream.reset();
-}
-
-void NewsDownload::cancel()
-{
-    const juce::ScopedLock lock (streamLock);
-    cancelled = true;
-
-    if (activeStream != nullptr)
-        activeStream->cancel();
-}
-
-bool NewsDownload::isCancelled() const
-{
-    const juce::ScopedLock lock (streamLock);
-    return cancelled;
 }
 } // namespace kestrin

@@ -17,7 +17,7 @@ struct PluginNotifications::Shared
     Shared (const juce::String& productText, Options newsOptions)
         : productName (productText),
           options (std::move (newsOptions)),
-          download (options.server, options.connectionTimeoutMs)
+          download (options.server, options.connectionTimeoutMs, [this] { goOnWith (Step::downloadStop); })
     {
         passEnded.signal(); // no pass yet
     }
@@ -61,11 +61,12 @@ PluginNotifications::PluginNotifications (const juce::String& productText, Optio
 
 PluginNotifications::~PluginNotifications()
 {
-    // The download is torn down at once and every other step is short and checks the flag,
-    // so a pass ends well inside the bound. One that does not (a file system that hangs)
-    // finishes later on its own share.
+    // Only signals, then waits a bounded time: the news thread tears its download down itself,
+    // and every other step is short and checks the flag, so a pass usually ends well inside
+    // the bound. One that does not (a name lookup that never answers, a file system that
+    // hangs) finishes later on its own share.
     shared->shouldExit = true;
-    shared->download.cancel();
+    shared->download.requestStop();
     shared->passEnded.wait (shared->options.stopTimeoutMs);
 }
 

@@ -20,9 +20,10 @@ namespace kestrin
     (an atomic) on the message thread while the news thread may be writing them.
 
     Everything the news thread touches lives in a share of its own, which the thread holds
-    too. The destructor cancels the pass and waits a bounded time for it; a pass that has not
-    ended by then finishes by itself on its own share. A thread is never ended by force: that
-    aborts the host. */
+    too. The destructor only asks the pass to stop and waits a bounded time for it: whatever
+    stopping costs (tearing the download down, joining its worker) the news thread does. A
+    pass that has not ended by then finishes by itself on its own share. A thread is never
+    ended by force: that aborts the host. */
 class PluginNotifications
 {
 public:
@@ -30,6 +31,7 @@ public:
     enum class Step
     {
         download,
+        downloadStop, // tearing down a download that a stop cut short
         cacheWrite,
         cacheRead
     };
@@ -40,7 +42,7 @@ public:
     {
         NewsServer server = NewsServer::tervalo();
         int connectionTimeoutMs = 10000;
-        /** How long the destructor waits for the news thread once its pass is cancelled. */
+        /** How long the destructor waits for the news thread once it has asked its pass to stop. */
         int stopTimeoutMs = 4000;
         std::function<juce::int64()> currentTimeMillis = [] { return juce::Time::currentTimeMillis(); };
         std::function<void (Step)> beforeStep;

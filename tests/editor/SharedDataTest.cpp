@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -409,4 +410,100 @@ TEST (SharedDataFilmStrips, FramesReadFromSeveralThreadsAtOnceAreWhole)
             reader.join();
         EXPECT_EQ (mismatches.load(), 0) << strip.resourceName;
     }
+}
+
+namespace
+{
+/** A strip's PNG with every compressed byte of its last segment overwritten, so that neither
+    that segment nor the whole strip can be inflated (0xff starts a deflate block of the
+    reserved type). */
+struct StripWithABrokenEnd
+{
+    juce::MemoryBlock png;
+    int framesPerSegment = 0;
+    int segments = 0;
+};
+
+StripWithABrokenEnd breakLastSegment (const Strip& strip)
+{
+    int size = 0;
+    const auto* data = OndrelBinaryData::getNamedResource (strip.resourceName, size);
+    StripWithABrokenEnd broken { juce::MemoryBlock (data, (size_t) size) };
+    auto* bytes = static_cast<std::uint8_t*> (broken.png.getData());
+    const auto bigEndian = [bytes] (size_t at)
+    {
+        return (std::uint32_t (bytes[at]) << 24) | (std::uint32_t (bytes[at + 1]) << 16) | (std::uint32_t (bytes[at + 2]) << 8) | bytes[at + 3];
+    };
+
+    std::uint32_t lastSegmentStart = 0;
+    size_t streamPosition = 0;
+    for (size_t position = 8; position + 12 <= broken.png.getSize();)
+    {
+        const auto length = (size_t) bigEndian (position);
+        const auto* type = bytes + position + 4;
+        const auto body = position + 8;
+
+        if (std::memcmp (type, "frIX", 4) == 0)
+        {
+            broken.framesPerSegment = (int) bigEndian (body + 4);
+            broken.segments = (int) (length - 8) / 4;
+            lastSegmentStart = bigEndian (body + length - 4);
+        }
+        else if (std::memcmp (type, "IDAT", 4) == 0 && lastSegmentStart > 0)
+        {
+            for (size_t i = 0; i < length; ++i, ++streamPosition)
+                if (streamPosition >= lastSegmentStart)
+                    bytes[body + i] = 0xff;
+        }
+        position += length + 12;
+    }
+    return broken;
+}
+
+bool isPlainFrame (const juce::Image& image, int frame, int frameHeight)
+{
+    const juce::Image::BitmapData pixels (image, 0, frame * frameHeight, image.getWidth(), frameHeight);
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < pixels.width * pixels.pixelStride; ++x)
+            if (pixels.getLinePointer (y)[x] != 0)
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (SharedDataFilmStrips, AStripThatCannotBeInflatedLeavesTheFramesItHandedOutAsTheyWere)
+{
+    const auto strips = embeddedStrips();
+    const auto strip = std::find_if (strips.begin(), strips.end(), [] (const Strip& s) { return breakLastSegment (s).segments >= 2; });
+    ASSERT_NE (strip, strips.end()) << "a strip of several segments";
+    const auto broken = breakLastSegment (*strip);
+    const auto framed = paletteImageDecoder::decodeFilmStrip (broken.png.getData(), broken.png.getSize(), strip->frames);
+    ASSERT_TRUE (paletteImageDecoder::decodesOnDemand (framed));
+    const auto whole = decodeWhole (*strip);
+    const auto frameHeight = whole.getHeight() / strip->frames;
+
+    // The first frame is handed out, and a painter on another thread keeps drawing it while
+    // the last segment fails to decode.
+    ASSERT_TRUE (sameFrame (framed, whole, 0, frameHeight)) << strip->resourceName;
+    std::atomic<bool> failedFrameRead { false };
+    std::atomic<int> paintsSeen { 0 }, mismatches { 0 };
+    std::thread painter ([&]
+    {
+        while (! failedFrameRead || paintsSeen == 0)
+        {
+            if (! sameFrame (framed, whole, 0, frameHeight))
+                ++mismatches;
+            ++paintsSeen;
+        }
+    });
+
+    const auto lastFrame = strip->frames - 1;
+    ASSERT_GE (lastFrame, (broken.segments - 1) * broken.framesPerSegment);
+    const auto failedFrameIsPlain = isPlainFrame (framed, lastFrame, frameHeight);
+    failedFrameRead = true;
+    painter.join();
+
+    EXPECT_EQ (mismatches.load(), 0) << strip->resourceName << ": the painter saw the frame it was given change";
+    EXPECT_TRUE (sameFrame (framed, whole, 0, frameHeight)) << strip->resourceName;
+    EXPECT_TRUE (failedFrameIsPlain) << strip->resourceName;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "news/PluginNotifications.h"
 #include "support/HostileInput.h"
@@ -334,6 +336,59 @@ TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesWithinItsBoundAndThe
         // A pass stopped before its write never writes the cache afterwards.
         EXPECT_EQ (testsupport::readNewsCache(), step == Step::cacheRead ? juce::String (newsWithCrLf) : oldCache);
     }
+}
+
+TEST (PluginNotifications, DestroyedWhileTheDownloadsTeardownBlocksItLeavesAtOnceAndTheNewsThreadTearsDown)
+{
+    if (testsupport::runsUnderWine())
+        GTEST_SKIP() << wineKeepsWaitingOnASilentServer;
+
+    // curl's clean-up of a connection still looking up its server's name waits for that lookup,
+    // as long as a silent name server makes it take (about ten seconds): the teardown is held
+    // here for as long, and must never fall on the thread that destroys the news.
+    using Step = PluginNotifications::Step;
+    const testsupport::NewsSwitch newsOn (true);
+    testsupport::writeNewsCache (oldCache);
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::silence(); });
+
+    auto gate = std::make_shared<StepGate>();
+    gate->heldStep = Step::downloadStop;
+    const std::weak_ptr<StepGate> gateWatch = gate;
+    // Shared with the hook, which may outlive a test that failed early.
+    const auto heldOnTheDestroyingThread = std::make_shared<std::atomic<bool>> (false);
+    const auto destroyingThread = std::this_thread::get_id();
+
+    auto options = testsupport::loopbackNewsOptions (server.getPort(), 30000);
+    options.stopTimeoutMs = 100;
+    options.beforeStep = [gate, heldOnTheDestroyingThread, destroyingThread] (Step reached)
+    {
+        if (reached != gate->heldStep)
+            return;
+        *heldOnTheDestroyingThread = std::this_thread::get_id() == destroyingThread;
+        gate->reached.signal();
+        gate->released.wait (10000);
+    };
+    auto news = std::make_unique<PluginNotifications> ("ondrl", std::move (options));
+    news->checkAndStart();
+
+    for (int i = 0; i < 6000 && server.getRequestPaths().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_EQ (server.getRequestPaths().size(), 1);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    news.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0) << "the destructor only signals and waits its bound of 100 ms";
+
+    ASSERT_TRUE (gate->reached.wait (10000)) << "the stopped download is torn down";
+    EXPECT_FALSE (heldOnTheDestroyingThread->load());
+
+    // Once the teardown ends, the pass ends and frees its share (with the gate) on its own.
+    gate->released.signal();
+    gate.reset();
+    for (int i = 0; i < 1000 && ! gateWatch.expired(); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_TRUE (gateWatch.expired());
+    EXPECT_EQ (testsupport::readNewsCache(), oldCache);
 }
 
 TEST (PluginNotifications, ANewsFolderThatCannotBeWrittenEndsThePassAtOnce)
