@@ -171,7 +171,9 @@ void WireEngine::prepare (double rate)
         return;
     }
 
-    sampleRate = rate;
+    // The rate is taken only once everything is set up for it: a preparation cut short (the
+    // memory could not be had) leaves the engine to be set up afresh by the next one.
+    sampleRate = unpreparedRate;
     ready = false;
     delayBuffer.setLength (ringLengthFor (rate), positionCycle);
 
@@ -200,6 +202,7 @@ void WireEngine::prepare (double rate)
 
     setFixedFilterFrequencies();
     reset();
+    sampleRate = rate;
 }
 
 void WireEngine::reset()

@@ -65,7 +65,9 @@ struct WireEngine
     /** The wire's cubic pre-shaper into the saturation curve. */
     float shapeSample (float x) const noexcept;
 
-    double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
+    /** Not a real rate: the rate until a preparation has completed, so the next one sets up. */
+    static constexpr double unpreparedRate = 44100.42;
+    double sampleRate = unpreparedRate;
     bool ready = false;
     StereoRing delayBuffer { 4 };
     double readPosition = 0.0;
