@@ -245,6 +245,10 @@ private:
     std::atomic<bool> latencyChangesHeld { false };
     int oversamplerIndex = 0;
     bool oversamplingEnabled = false;
+    // Set while the units are not ready for the host's format: a rate the plug-in is not built
+    // for, or a preparation that could not get its memory. Blocks then pass the input through
+    // untouched. Atomic because the menu's oversampling switch reads it.
+    std::atomic<bool> passingThrough { false };
     SwitchFade switchFade;
 
     // Made in the constructor; declared in this order so that at destruction the share of the
@@ -268,6 +272,8 @@ private:
     void prepareParameterSmoothers();
     void prepareUnits();
     void renderImpulseResponsesIfNeeded (bool hostGaveValidFormat);
+    bool prepareForFormat (double hostSampleRate, int maximumBlockSize) noexcept;
+    void passInputThrough() noexcept;
     void ensureWorkBuffers (int numSamples);
     void clearBuffers();
     void updatePlayHead();
@@ -278,7 +284,10 @@ private:
     static float noiseGainFor (float knob) noexcept;
     void prepareNoiseEnvelopes() noexcept;
     double wirePathRate() const noexcept { return runningOversamplingFactor * sampleRate; }
-    void applyOversampling();
+    /** False when the wire path could not be set up; the processor then passes its input
+        through until the next prepare. */
+    bool applyOversampling();
+    bool prepareWirePath() noexcept;
     void processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn);
     void applyBypassSwitches();
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);

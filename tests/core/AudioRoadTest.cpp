@@ -243,11 +243,11 @@ TEST (AudioRoad, ChannelLayouts)
 
 TEST (AudioRoad, PreparationDefaultsAndImpulseResponseBookkeeping)
 {
-    // A host that gives no format gets 44100 Hz and 256-sample pieces: a free echo of 1 s
-    // comes back after 44100 samples, through host blocks far longer than 256.
+    // A host that gives no block size gets 256-sample pieces: a free echo of 1 s comes back
+    // after 44100 samples, through host blocks far longer than 256.
     OndrelProcessor processor;
     makeSingleEcho (processor, false, 1.0f);
-    processor.prepareToPlay (0.0, 0);
+    processor.prepareToPlay (44100.0, 0);
     EXPECT_NEAR (echoDistance (processor, 4410, 22050, 44100, 5000), 44100, 1);
     EXPECT_NE (OndrelProcessorProbe::renderedSampleRate (processor), 44100.0) << "invalid host values render nothing";
 
