@@ -214,7 +214,8 @@ bool OndrelProcessor::prepareWirePath() noexcept
         inputFilter.setSampleRate (wirePathRate());
 
         // Hosts read the latency right after prepare; the chain confirms it at every block.
-        setLatencySamples (oversamplingEnabled ? juce::roundToInt (oversamplers[(size_t) oversamplerIndex]->getLatencyInSamples()) : 0);
+        wetPathLatency = oversamplingEnabled ? findWetPathLatency() : 0;
+        setLatencySamples (wetPathLatency);
         return true;
     }
     catch (...)
@@ -223,6 +224,28 @@ bool OndrelProcessor::prepareWirePath() noexcept
         // prepare sets the wire path up afresh.
         return false;
     }
+}
+
+int OndrelProcessor::findWetPathLatency() const noexcept
+{
+    // The oversampler's filters take a known time. The wire path's own filters take a little
+    // longer at the oversampled rate than at the host rate, most of all the top cut, which at
+    // the host rate sits at the band's edge and hardly acts: the wet path comes out later than
+    // the oversampler alone makes it, by up to about a sample. The difference is much the same
+    // across the wire's band; it is taken in the middle of it.
+    constexpr double referenceHz = 1000.0;
+    const auto shift = wirePathFilterResponse (wirePathRate(), referenceHz) / wirePathFilterResponse (sampleRate, referenceHz);
+    const auto filterSamples = -std::arg (shift) / (juce::MathConstants<double>::twoPi * referenceHz) * sampleRate;
+    const auto latency = oversamplers[(size_t) oversamplerIndex]->getLatencyInSamples() + filterSamples;
+    return juce::jlimit (0, latencyMask - 1, juce::roundToInt (latency));
+}
+
+std::complex<double> OndrelProcessor::wirePathFilterResponse (double rate, double hz) const noexcept
+{
+    // The top cut as the knob leaves it open: the latency must not follow the knob.
+    auto topCut = inputFilter.preparedCopyAt (rate);
+    topCut.setCutoffImmediate (openInputCutoffHz, true);
+    return topCut.responseAt (hz) * wireEngine.filterResponseAt (hz, rate);
 }
 
 void OndrelProcessor::fadeOutWhileProcessing()

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <complex>
 #include <memory>
 
 #include "core/KestrinParameters.h"
@@ -245,6 +246,12 @@ private:
     std::atomic<bool> latencyChangesHeld { false };
     int oversamplerIndex = 0;
     bool oversamplingEnabled = false;
+    // How late the wet path comes out at the running factor, in whole host samples: what the
+    // host is told, and what the dry copy and both bypasses wait.
+    int wetPathLatency = 0;
+    // The top cut's cutoff while the "Input" knob is in its lower half, where it leaves the band
+    // open.
+    static constexpr float openInputCutoffHz = 22000.0f;
     // Set while the units are not ready for the host's format: a rate the plug-in is not built
     // for, or a preparation that could not get its memory. Blocks then pass the input through
     // untouched. Atomic because the menu's oversampling switch reads it.
@@ -288,6 +295,8 @@ private:
         through until the next prepare. */
     bool applyOversampling();
     bool prepareWirePath() noexcept;
+    int findWetPathLatency() const noexcept;
+    std::complex<double> wirePathFilterResponse (double rate, double hz) const noexcept;
     void processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn);
     void applyBypassSwitches();
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);

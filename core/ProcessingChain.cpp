@@ -212,10 +212,9 @@ void OndrelProcessor::alignDryCopyWithLatency (int numSamples) noexcept
         return;
     }
 
-    // The dry copy waits for the oversampler's filters, by the latency the host is told.
-    const auto latency = oversamplers[(size_t) oversamplerIndex]->getLatencyInSamples();
-    setLatencySamples (juce::roundToInt (latency));
-    delayDryCopy (numSamples, latency);
+    // The dry copy waits for the wet path, by the latency the host is told.
+    setLatencySamples (wetPathLatency);
+    delayDryCopy (numSamples, static_cast<float> (wetPathLatency));
 }
 
 void OndrelProcessor::delayDryCopy (int numSamples, float latencyInSamples) noexcept

@@ -222,6 +222,23 @@ void WireEngine::reset()
     ready = true;
 }
 
+std::complex<double> WireEngine::filterResponseAt (double hz, double rate) const noexcept
+{
+    // The shelf stays at a hundredth of a decibel and does not count.
+    std::complex<double> response { 1.0 };
+    for (const auto* filter : { &inputHighPass, &inputLowPass, &bandHighPass, &bandLowPass, &outputHighPass })
+        response *= filter->preparedCopyAt (rate).responseAt (hz);
+
+    for (const auto* filter : { &lowPeak, &highPeak })
+    {
+        auto atRate = *filter;
+        atRate.prepare (rate, 0.01f);
+        response *= atRate.responseAt (hz);
+    }
+
+    return response;
+}
+
 void WireEngine::setWowFlutter (float value)
 {
     value = value > 0.0f ? std::min (value, 1.0f) : 0.0f;
