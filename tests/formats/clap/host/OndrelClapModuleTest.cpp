@@ -378,7 +378,7 @@ TEST_F (OndrelClap, ActivatesOnlyAtTheRatesItIsBuiltFor)
         if (! supported)
             continue;
 
-        auto input = sineChannels (2, 4096, 440.0, rate);
+        auto input = sineChannels (2, static_cast<std::size_t> (rate / 5), 440.0, rate);
         const auto output = run (&input, 2, input[0].size(), { 512 });
         EXPECT_TRUE (allFinite (output));
         EXPECT_GT (peak (output), 0.05);
