@@ -64,10 +64,10 @@ std::complex<double> StateVariableFilter::responseAt (double hz) const noexcept
     // The trapezoidal integrators map the analogue prototype onto the unit circle with
     // s = tan (w / 2) / g, so the taps are those of 1 / (s^2 + 2R s + 1).
     const std::complex<double> s { 0.0, std::tan (3.141592653589793 * hz / sampleRate) / static_cast<double> (g) };
-    const auto denominator = s * s + static_cast<double> (twoR) * s + 1.0;
-    const auto lp = 1.0 / denominator;
-    const auto bp = s / denominator;
-    const auto hp = s * s / denominator;
+    const auto poles = s * s + static_cast<double> (twoR) * s + 1.0;
+    const auto lp = 1.0 / poles;
+    const auto bp = s / poles;
+    const auto hp = s * s / poles;
     const auto twoRd = static_cast<double> (twoR);
 
     // The outputs of selectOutput for an input of 1.
