@@ -109,7 +109,9 @@ TEST (SampleRates, OutsideTheBuiltRatesTheInputPassesUnchanged)
             EXPECT_TRUE (sameAudio (played.output, played.input));
             EXPECT_EQ (processor.getLatencySamples(), 0);
             if (testsupport::canProbeAllocations())
+            {
                 EXPECT_EQ (allocations, 0);
+            }
         }
     }
 }
