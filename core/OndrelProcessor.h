@@ -83,8 +83,10 @@ public:
 
     /** Switches the oversampling of the wire path: 1, 2, 4, 8 or 16 (anything else is 1), and
         reports the new latency to the host. While the host is processing, the output fades out
-        over 10 ms before the switch and back in after it. While the host holds latency changes
-        the factor is only chosen (the state holds it) and the switch waits for prepareToPlay. */
+        over 10 ms before the switch and back in after it. While the host holds latency changes,
+        or the processor passes its input through (a rate it is not built for, or a preparation
+        that could not get its memory), the factor is only chosen (the state holds it) and the
+        switch waits for prepareToPlay. */
     void setOversampling (int factor);
 
     void holdLatencyChanges (bool shouldHold) noexcept override { latencyChangesHeld = shouldHold; }
