@@ -134,6 +134,23 @@ TEST (SampleRates, MonoInputOutsideTheBuiltRatesPassesToTheFirstOutput)
     }
 }
 
+TEST (SampleRates, OversamplingChosenWhileOutsideWaitsForTheNextPreparation)
+{
+    // The menu or a state may choose a factor while the input passes through: no latency is
+    // reported for an input that passes undelayed, and the next good preparation applies it.
+    OndrelProcessor processor;
+    processor.prepareToPlay (1.0e6, rateTestBlock);
+    processor.setOversampling (4);
+    EXPECT_EQ (processor.getOversamplingFactor(), 4);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    const auto passed = play (processor, 3);
+    EXPECT_TRUE (sameAudio (passed.output, passed.input));
+
+    processor.prepareToPlay (48000.0, rateTestBlock);
+    EXPECT_EQ (processor.getLatencySamples(), testsupport::oversamplingLatency (4, 48000.0));
+    expectProcessed (play (processor, 4));
+}
+
 TEST (SampleRates, APreparationOutOfMemoryPassesTheInputThroughUntilTheNext)
 {
     // Every allocation of a preparation in turn is the one where the memory runs out, and all
