@@ -37,26 +37,36 @@ bool allSamplesFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-/** Plays a few blocks of noise and gives the input and what came out. */
+/** Plays a tenth of a second of a tone in the wire's band under noise, and gives the input and
+    what came out. */
 struct Played
 {
     juce::AudioBuffer<float> input, output;
 };
 
-Played play (OndrelProcessor& processor, juce::int64 seed)
+Played play (OndrelProcessor& processor, juce::int64 seed, double rate)
 {
-    Played played { makeNoise (2, 8 * rateTestBlock, seed), {} };
+    Played played { makeNoise (2, (int) (0.1 * rate), seed), {} };
+    // A 1 kHz tone at the rate played: noise alone has little of its power in the wire's band at
+    // the highest rates.
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < played.input.getNumSamples(); ++i)
+            played.input.setSample (channel, i, 0.2f * played.input.getSample (channel, i)
+                                                    + 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / rate));
     played.output = played.input;
     testsupport::processInBlocks (processor, played.output, rateTestBlock);
     return played;
 }
 
-/** The processor at work: what comes out is finite, is not the input, and is no silence. */
-void expectProcessed (const Played& played)
+/** The processor at work: what comes out is finite and is not the input, and the tone comes
+    through it (not only the processor's own noise). */
+void expectProcessed (const Played& played, double rate)
 {
     EXPECT_TRUE (allSamplesFinite (played.output));
     EXPECT_FALSE (sameAudio (played.output, played.input));
-    EXPECT_GT (testsupport::levelDb (played.output, 4 * rateTestBlock, 4 * rateTestBlock), -40.0);
+    const auto period = juce::roundToInt (rate / 1000.0);
+    const auto half = played.output.getNumSamples() / 2 / period * period;
+    EXPECT_GT (testsupport::toneLevelDb (played.output, 0, 1000.0, rate, half, half), -50.0);
 }
 
 /** Every source of the sound at work, with the oversampling that asks the most memory. */
@@ -97,12 +107,12 @@ TEST (SampleRates, OutsideTheBuiltRatesTheInputPassesUnchanged)
             processor.prepareToPlay (c.rate, rateTestBlock);
         }
         const auto allocations = testsupport::takeAllocationCount();
-        const auto played = play (processor, ++seed);
+        const auto played = play (processor, ++seed, c.supported ? c.rate : 48000.0);
 
         if (c.supported)
         {
             EXPECT_GT (processor.getLatencySamples(), 0) << "16x oversampling";
-            expectProcessed (played);
+            expectProcessed (played, c.rate);
         }
         else
         {
@@ -143,12 +153,12 @@ TEST (SampleRates, OversamplingChosenWhileOutsideWaitsForTheNextPreparation)
     processor.setOversampling (4);
     EXPECT_EQ (processor.getOversamplingFactor(), 4);
     EXPECT_EQ (processor.getLatencySamples(), 0);
-    const auto passed = play (processor, 3);
+    const auto passed = play (processor, 3, 48000.0);
     EXPECT_TRUE (sameAudio (passed.output, passed.input));
 
     processor.prepareToPlay (48000.0, rateTestBlock);
     EXPECT_EQ (processor.getLatencySamples(), testsupport::oversamplingLatency (4, 48000.0));
-    expectProcessed (play (processor, 4));
+    expectProcessed (play (processor, 4, 48000.0), 48000.0);
 }
 
 TEST (SampleRates, APreparationOutOfMemoryPassesTheInputThroughUntilTheNext)
@@ -190,13 +200,13 @@ TEST (SampleRates, APreparationOutOfMemoryPassesTheInputThroughUntilTheNext)
         }
         ASSERT_TRUE (refused);
 
-        const auto passed = play (processor, failing);
+        const auto passed = play (processor, failing, otherRate);
         ASSERT_TRUE (sameAudio (passed.output, passed.input));
         ASSERT_EQ (processor.getLatencySamples(), 0);
 
         // The next preparation, at the rate the units were last set up for, works in full.
         processor.prepareToPlay (usualRate, rateTestBlock);
-        expectProcessed (play (processor, failing));
+        expectProcessed (play (processor, failing, usualRate), usualRate);
         ASSERT_GT (processor.getLatencySamples(), 0);
         if (HasFailure())
             return;
