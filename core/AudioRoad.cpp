@@ -2,27 +2,61 @@
 
 #include "core/OndrelProcessor.h"
 
+#include "core/SampleRates.h"
+#include "dsp/BufferSizing.h"
+
 #include "OndrelAudioData.h"
 
 void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize)
 {
-    sampleRate = hostSampleRate > 0.0 ? hostSampleRate : 44100.0;
-    blockSize = maximumBlockSize >= 1 ? maximumBlockSize : 256;
-
-    ensureWorkBuffers (blockSize);
-    prepareParameterSmoothers();
-    prepareUnits();
-    renderImpulseResponsesIfNeeded (hostSampleRate > 0.0 && maximumBlockSize > 0);
-    meter.prepare (static_cast<int> (sampleRate), 66.0, 1550.0, 1.0);
-
-    // The host is not processing now: the switch below needs no fade.
+    // The host is not processing now: the oversampling switch needs no fade, and until every
+    // unit is ready for the new format no block may reach them.
     lastBlockEndMs = 0;
-    switchFade.prepare (sampleRate);
-    // A factor chosen while the host held latency changes applies here.
-    applyOversampling();
-    updateParameters();
-    reset();
-    parametersChanged = false;
+    passingThrough = true;
+
+    if (sampleRates::isSupportedSampleRate (hostSampleRate) && prepareForFormat (hostSampleRate, maximumBlockSize))
+        passingThrough = false;
+    else
+        passInputThrough();
+}
+
+bool OndrelProcessor::prepareForFormat (double hostSampleRate, int maximumBlockSize) noexcept
+{
+    try
+    {
+        sampleRate = hostSampleRate;
+        blockSize = maximumBlockSize >= 1 ? maximumBlockSize : 256;
+
+        ensureWorkBuffers (blockSize);
+        prepareParameterSmoothers();
+        prepareUnits();
+        renderImpulseResponsesIfNeeded (maximumBlockSize > 0);
+        meter.prepare (static_cast<int> (sampleRate), 66.0, 1550.0, 1.0);
+        switchFade.prepare (sampleRate);
+
+        // A factor chosen while the host held latency changes applies here.
+        if (! applyOversampling())
+            return false;
+
+        updateParameters();
+        reset();
+        parametersChanged = false;
+        return true;
+    }
+    catch (...)
+    {
+        // The memory could not be had, or a unit's worker would not start. The host goes on
+        // with its input, and the next prepare sets up afresh what this one left half done.
+        return false;
+    }
+}
+
+void OndrelProcessor::passInputThrough() noexcept
+{
+    passingThrough = true;
+    // The input passes undelayed.
+    setLatencySamples (0);
+    meterLevel = 0.0f;
 }
 
 void OndrelProcessor::prepareParameterSmoothers()
@@ -80,12 +114,14 @@ void OndrelProcessor::renderImpulseResponsesIfNeeded (bool hostGaveValidFormat)
     if (! hostGaveValidFormat || (sampleRate == renderedSampleRate && blockSize == renderedBlockSize))
         return;
 
-    renderedSampleRate = sampleRate;
-    renderedBlockSize = blockSize;
+    // A render cut short (the memory could not be had) runs again at the next prepare.
+    renderedSampleRate = 0.0;
     speakerResponse.loadImpulseResponse (OndrelAudioData::speaker_response_wav, (size_t) OndrelAudioData::speaker_response_wavSize,
                                          sampleRate, blockSize, 0.26f);
     micResponse.loadImpulseResponse (OndrelAudioData::mic_response_wav, (size_t) OndrelAudioData::mic_response_wavSize,
                                      sampleRate, blockSize, 0.57f);
+    renderedSampleRate = sampleRate;
+    renderedBlockSize = blockSize;
 }
 
 void OndrelProcessor::reset()
@@ -110,10 +146,8 @@ void OndrelProcessor::ensureWorkBuffers (int numSamples)
     if (numSamples <= dryBuffer.getNumSamples())
         return;
 
-    workBuffer.setSize (2, 2 * numSamples, false, false, false);
-    dryBuffer.setSize (2, 2 * numSamples, false, false, false);
-    workBuffer.clear();
-    dryBuffer.clear();
+    resizeSilent (workBuffer, 2, 2 * numSamples);
+    resizeSilent (dryBuffer, 2, 2 * numSamples);
 }
 
 void OndrelProcessor::setOversampling (int factor)
@@ -121,6 +155,10 @@ void OndrelProcessor::setOversampling (int factor)
     if (factor != 1 && factor != 2 && factor != 4 && factor != 8 && factor != 16)
         factor = 1;
     oversamplingFactor = factor;
+
+    // Not prepared for the host's format, the wire path waits for the next prepare.
+    if (passingThrough)
+        return;
 
     if (! latencyChangesHeld)
     {
@@ -134,7 +172,7 @@ void OndrelProcessor::setOversampling (int factor)
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
-void OndrelProcessor::applyOversampling()
+bool OndrelProcessor::applyOversampling()
 {
     // Inside a state load the loader keeps processing suspended until its last step.
     const bool wasSuspended = isSuspended();
@@ -143,34 +181,71 @@ void OndrelProcessor::applyOversampling()
         fadeOutWhileProcessing();
     suspendProcessing (true);
 
-    const int factor = oversamplingFactor;
-    runningOversamplingFactor = factor;
-
-    if (factor == 1)
-    {
-        oversamplingEnabled = false;
-        setLatencySamples (0);
-    }
-    else
-    {
-        oversamplingEnabled = true;
-        oversamplerIndex = juce::roundToInt (std::log2 (factor)) - 1;
-        auto& oversampler = *oversamplers[(size_t) oversamplerIndex];
-        oversampler.initProcessing ((size_t) blockSize);
-        // Hosts read the latency right after prepare; the chain confirms it at every block.
-        setLatencySamples (juce::roundToInt (oversampler.getLatencyInSamples()));
-    }
-
-    // The wire path always runs at the oversampled rate.
-    wireEngine.prepare (wirePathRate());
-    echo.prepare (wirePathRate());
-    inputFilter.setSampleRate (wirePathRate());
+    const auto ready = prepareWirePath();
+    if (! ready)
+        passInputThrough();
 
     parametersChanged = true;
     switchFade.release();
 
     if (! wasSuspended)
         suspendProcessing (false);
+
+    return ready;
+}
+
+bool OndrelProcessor::prepareWirePath() noexcept
+{
+    try
+    {
+        const int factor = oversamplingFactor;
+        runningOversamplingFactor = factor;
+        oversamplingEnabled = factor > 1;
+
+        if (oversamplingEnabled)
+        {
+            oversamplerIndex = juce::roundToInt (std::log2 (factor)) - 1;
+            oversamplers[(size_t) oversamplerIndex]->initProcessing ((size_t) blockSize);
+        }
+
+        // The wire path always runs at the oversampled rate.
+        wireEngine.prepare (wirePathRate());
+        echo.prepare (wirePathRate());
+        inputFilter.setSampleRate (wirePathRate());
+
+        // Hosts read the latency right after prepare; the chain confirms it at every block.
+        wetPathLatency = oversamplingEnabled ? findWetPathLatency() : 0;
+        setLatencySamples (wetPathLatency);
+        return true;
+    }
+    catch (...)
+    {
+        // The memory could not be had: the processor passes its input through until the next
+        // prepare sets the wire path up afresh.
+        return false;
+    }
+}
+
+int OndrelProcessor::findWetPathLatency() const noexcept
+{
+    // The oversampler's filters take a known time. The wire path's own filters take a little
+    // longer at the oversampled rate than at the host rate, most of all the top cut, which at
+    // the host rate sits at the band's edge and hardly acts: the wet path comes out later than
+    // the oversampler alone makes it, by up to about a sample. The difference is much the same
+    // across the wire's band; it is taken in the middle of it.
+    constexpr double referenceHz = 1000.0;
+    const auto shift = wirePathFilterResponse (wirePathRate(), referenceHz) / wirePathFilterResponse (sampleRate, referenceHz);
+    const auto filterSamples = -std::arg (shift) / (juce::MathConstants<double>::twoPi * referenceHz) * sampleRate;
+    const auto latency = oversamplers[(size_t) oversamplerIndex]->getLatencyInSamples() + filterSamples;
+    return juce::jlimit (0, latencyMask - 1, juce::roundToInt (latency));
+}
+
+std::complex<double> OndrelProcessor::wirePathFilterResponse (double rate, double hz) const noexcept
+{
+    // The top cut as the knob leaves it open: the latency must not follow the knob.
+    auto topCut = inputFilter.preparedCopyAt (rate);
+    topCut.setCutoffImmediate (openInputCutoffHz, true);
+    return topCut.responseAt (hz) * wireEngine.filterResponseAt (hz, rate);
 }
 
 void OndrelProcessor::fadeOutWhileProcessing()
@@ -219,6 +294,11 @@ void OndrelProcessor::processHostBuffer (juce::AudioBuffer<float>& buffer, bool 
     if (! buffer.hasBeenCleared())
         for (auto channel = juce::jmin (numInputs, 2); channel < numOutputs; ++channel)
             buffer.clear (channel, 0, numSamples);
+
+    // Not prepared for the host's format (a rate the plug-in is not built for, or memory that
+    // could not be had): the input passes unchanged and no unit is touched.
+    if (passingThrough)
+        return;
 
     for (auto* parameter : smoothedParameters)
         parameter->updateSmoothers();

@@ -82,13 +82,15 @@ void OndrelProcessor::applyFixedDspSetup()
 
 void OndrelProcessor::makeLatencyRing()
 {
-    // The dry copy is never delayed by more than the longest oversampler latency (its glide
-    // runs between two of them), so a ring a little longer than that holds every delay.
+    // The dry copy waits for the wet path: the longest oversampler latency and the few samples
+    // the wire path's filters may add to it (its glide runs between two such delays). The
+    // headroom holds them with plenty to spare.
     float longestLatency = 0.0f;
     for (const auto& oversampler : oversamplers)
         longestLatency = std::max (longestLatency, oversampler->getLatencyInSamples());
 
-    const auto length = juce::nextPowerOfTwo (static_cast<int> (std::ceil (longestLatency)) + 2);
+    constexpr int filterHeadroom = 16;
+    const auto length = juce::nextPowerOfTwo (static_cast<int> (std::ceil (longestLatency)) + filterHeadroom);
     latencyRing.setSize (2, length);
     latencyRing.clear();
     latencyMask = length - 1;

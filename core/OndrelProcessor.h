@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <complex>
 #include <memory>
 
 #include "core/KestrinParameters.h"
@@ -82,8 +83,10 @@ public:
 
     /** Switches the oversampling of the wire path: 1, 2, 4, 8 or 16 (anything else is 1), and
         reports the new latency to the host. While the host is processing, the output fades out
-        over 10 ms before the switch and back in after it. While the host holds latency changes
-        the factor is only chosen (the state holds it) and the switch waits for prepareToPlay. */
+        over 10 ms before the switch and back in after it. While the host holds latency changes,
+        or the processor passes its input through (a rate it is not built for, or a preparation
+        that could not get its memory), the factor is only chosen (the state holds it) and the
+        switch waits for prepareToPlay. */
     void setOversampling (int factor);
 
     void holdLatencyChanges (bool shouldHold) noexcept override { latencyChangesHeld = shouldHold; }
@@ -245,6 +248,16 @@ private:
     std::atomic<bool> latencyChangesHeld { false };
     int oversamplerIndex = 0;
     bool oversamplingEnabled = false;
+    // How late the wet path comes out at the running factor, in whole host samples: what the
+    // host is told, and what the dry copy and both bypasses wait.
+    int wetPathLatency = 0;
+    // The top cut's cutoff while the "Input" knob is in its lower half, where it leaves the band
+    // open.
+    static constexpr float openInputCutoffHz = 22000.0f;
+    // Set while the units are not ready for the host's format: a rate the plug-in is not built
+    // for, or a preparation that could not get its memory. Blocks then pass the input through
+    // untouched. Atomic because the menu's oversampling switch reads it.
+    std::atomic<bool> passingThrough { false };
     SwitchFade switchFade;
 
     // Made in the constructor; declared in this order so that at destruction the share of the
@@ -268,6 +281,8 @@ private:
     void prepareParameterSmoothers();
     void prepareUnits();
     void renderImpulseResponsesIfNeeded (bool hostGaveValidFormat);
+    bool prepareForFormat (double hostSampleRate, int maximumBlockSize) noexcept;
+    void passInputThrough() noexcept;
     void ensureWorkBuffers (int numSamples);
     void clearBuffers();
     void updatePlayHead();
@@ -278,7 +293,12 @@ private:
     static float noiseGainFor (float knob) noexcept;
     void prepareNoiseEnvelopes() noexcept;
     double wirePathRate() const noexcept { return runningOversamplingFactor * sampleRate; }
-    void applyOversampling();
+    /** False when the wire path could not be set up; the processor then passes its input
+        through until the next prepare. */
+    bool applyOversampling();
+    bool prepareWirePath() noexcept;
+    int findWetPathLatency() const noexcept;
+    std::complex<double> wirePathFilterResponse (double rate, double hz) const noexcept;
     void processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn);
     void applyBypassSwitches();
     void processHostBlock (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);

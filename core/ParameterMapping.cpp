@@ -71,7 +71,7 @@ void OndrelProcessor::updateParameters()
     micDrive.drive.setTarget (params.mic->isOn() ? kestrin::CarbonMicDrive::driveWhenOn : 0.0f);
 
     const auto input = params.input->getValue();
-    inputFilter.setCutoff (input < 0.5f ? 22000.0f : 22000.0f - 8000.0f * juce::square (2.0f * (input - 0.5f)));
+    inputFilter.setCutoff (input < 0.5f ? openInputCutoffHz : openInputCutoffHz - 8000.0f * juce::square (2.0f * (input - 0.5f)));
     stopFilter.setCutoff (recStop * 725.0f + 25.0f);
 
     // The tilt knob lifts 1500 Hz on its right half and 300 Hz on its left; the middle is flat.

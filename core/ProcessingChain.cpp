@@ -13,6 +13,9 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
+    // One reading for the whole block: the menu may move the tape while the block runs, and a
+    // block that saw both places would run the tape twice, or not at all.
+    const bool tapeOnOutput = startStopOnOutput.load();
 
     if (crossfade.settled)
     {
@@ -42,7 +45,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     speakerResponse.process (buffer, numSamples, params.speaker->smoothedValue);
     addMotorNoise (left, right, numSamples);
 
-    if (! startStopOnOutput)
+    if (! tapeOnOutput)
         processTapeStartStop (buffer, numSamples);
 
     meter.processBlock (numSamples, buffer.getArrayOfReadPointers());
@@ -54,7 +57,7 @@ void OndrelProcessor::processChain (juce::AudioBuffer<float>& buffer, int numSam
     mixWithDryCopy (left, right, numSamples);
 
     // The "Wet Only" option off: the tape movement acts on the whole output, dry part included.
-    if (startStopOnOutput)
+    if (tapeOnOutput)
         processTapeStartStop (buffer, numSamples);
 
     if (params.softClip->isOn())
@@ -209,10 +212,9 @@ void OndrelProcessor::alignDryCopyWithLatency (int numSamples) noexcept
         return;
     }
 
-    // The dry copy waits for the oversampler's filters, by the latency the host is told.
-    const auto latency = oversamplers[(size_t) oversamplerIndex]->getLatencyInSamples();
-    setLatencySamples (juce::roundToInt (latency));
-    delayDryCopy (numSamples, latency);
+    // The dry copy waits for the wet path, by the latency the host is told.
+    setLatencySamples (wetPathLatency);
+    delayDryCopy (numSamples, static_cast<float> (wetPathLatency));
 }
 
 void OndrelProcessor::delayDryCopy (int numSamples, float latencyInSamples) noexcept

@@ -55,6 +55,12 @@ void Biquad::setFrequency (double hz) noexcept
     frequencyRamp.setTarget (frequency / sampleRate);
 }
 
+std::complex<double> Biquad::responseAt (double hz) const noexcept
+{
+    const auto back = std::polar (1.0, -2.0 * pi * hz / sampleRate); // one sample of delay
+    return (b0[0] + (b1[0] + b2[0] * back) * back) / (1.0 + (a1[0] + a2[0] * back) * back);
+}
+
 void Biquad::updateCoefficients() noexcept
 {
     normFrequency = std::clamp (normFrequency, 4.0e-8, 0.49999999);

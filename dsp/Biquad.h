@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <complex>
 #include <cstddef>
 #include <utility>
 
@@ -130,6 +131,9 @@ struct Biquad
         overlaps instead of running one long chain after another. */
     template <size_t numFilters>
     static void processInSeries (std::array<Biquad, numFilters>& filters, float* left, float* right, int numSamples) noexcept;
+
+    /** The gain and phase the present coefficients give a steady tone of this frequency. */
+    std::complex<double> responseAt (double hz) const noexcept;
 
     /** Whether a frame would move the frequency, Q or gain. */
     bool isRamping() const noexcept { return frequencyRamp.isSmoothing() || qRamp.isSmoothing() || gainRamp.isSmoothing(); }

@@ -1,5 +1,7 @@
 #include "dsp/ConvolverEngine.h"
 
+#include "dsp/BufferSizing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,8 +67,7 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t dataSize, do
         fileSampleRate = reader->sampleRate;
     }
 
-    sourceBuffer.setSize (numChannels, irLength);
-    sourceBuffer.clear();
+    resizeSilent (sourceBuffer, numChannels, irLength);
     if (numChannels > 0 && irLength > 0)
         reader->read (&sourceBuffer, 0, irLength, 0, true, true);
 
@@ -77,16 +78,12 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t dataSize, do
     tailSize = std::max (2 * headSize, minimumTailSize);
 
     if (block > wetBuffer.getNumSamples())
-    {
-        wetBuffer.setSize (2, block + 1);
-        wetBuffer.clear();
-    }
+        resizeSilent (wetBuffer, 2, block + 1);
 
     // Normalised copy at the file's own rate
     sampleRate = newSampleRate;
     const int usedChannels = std::min (numChannels, 2);
-    storedResponse.setSize (numChannels, irLength);
-    storedResponse.clear();
+    resizeSilent (storedResponse, numChannels, irLength);
 
     for (int channel = 0; channel < usedChannels; ++channel)
     {
@@ -137,8 +134,7 @@ void ConvolverEngine::render()
         return;
 
     const int length = static_cast<int> (renderedFrames);
-    renderedResponse.setSize (numChannels, length);
-    renderedResponse.clear();
+    resizeSilent (renderedResponse, numChannels, length);
 
     for (int channel = 0; channel < usedChannels; ++channel)
     {

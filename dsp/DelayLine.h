@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/BufferSizing.h"
+
 namespace DelayLineInterpolationTypes
 {
 /** Third-order Lagrange interpolation between four neighbouring samples. */
@@ -43,8 +45,8 @@ public:
 
         if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != totalSize)
         {
-            buffer.setSize (numChannels, totalSize);
-            clearRing();
+            resizeSilent (buffer, numChannels, totalSize);
+            written = false;
         }
 
         writePos.resize (static_cast<size_t> (numChannels));

@@ -1,5 +1,7 @@
 #include "dsp/HalfBandOversampler.h"
 
+#include "dsp/BufferSizing.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,8 +73,8 @@ struct Line
 {
     void allocate (int history, int maximumBlock)
     {
-        historyLength = history;
         samples.assign ((size_t) (history + maximumBlock), 0.0f);
+        historyLength = history;
     }
 
     void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
@@ -105,7 +107,8 @@ struct HalfBandOversampler::Stage
 
     void initProcessing (int maximumInput)
     {
-        output.setSize (numChannels, 2 * maximumInput, false, false, true);
+        if (output.getNumSamples() != 2 * maximumInput)
+            resizeSilent (output, numChannels, 2 * maximumInput);
         sums.assign ((size_t) maximumInput, 0.0f);
 
         for (int channel = 0; channel < numChannels; ++channel)

@@ -59,6 +59,40 @@ void StateVariableFilter::updateCoefficients() noexcept
     updateDerivedCoefficients();
 }
 
+std::complex<double> StateVariableFilter::responseAt (double hz) const noexcept
+{
+    // The trapezoidal integrators map the analogue prototype onto the unit circle with
+    // s = tan (w / 2) / g, so the taps are those of 1 / (s^2 + 2R s + 1).
+    const std::complex<double> s { 0.0, std::tan (3.141592653589793 * hz / sampleRate) / static_cast<double> (g) };
+    const auto poles = s * s + static_cast<double> (twoR) * s + 1.0;
+    const auto lp = 1.0 / poles;
+    const auto bp = s / poles;
+    const auto hp = s * s / poles;
+    const auto twoRd = static_cast<double> (twoR);
+
+    // The outputs of selectOutput for an input of 1.
+    switch (type)
+    {
+        case lowPass:      return lp;
+        case bandPass:     return bp;
+        case highPass:     return hp;
+        case unitBandPass: return twoRd * bp;
+        case bandBoost:    return 1.0 + static_cast<double> (gainUsed) * twoRd * bp;
+        case notch:        return 1.0 - twoRd * bp;
+        case allPass:      return 1.0 - 2.0 * twoRd * bp;
+        case peak:         return lp - hp;
+        default:           return {};
+    }
+}
+
+StateVariableFilter StateVariableFilter::preparedCopyAt (double rate) const noexcept
+{
+    auto copy = *this;
+    copy.setSampleRate (rate);
+    copy.reset (true);
+    return copy;
+}
+
 void StateVariableFilter::resetRamps() noexcept
 {
     // Ramps land on their targets; the cutoff follows its ramp so the filter never keeps

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <complex>
+
 #include "dsp/StereoVector.h"
 #include "dsp/ValueSmoother.h"
 
@@ -143,6 +145,13 @@ struct StateVariableFilter
 
     /** Whether a frame would move the cutoff, resonance or gain. */
     bool isSettled() const noexcept { return ! cutoffRamp.isSmoothing() && ! resonanceRamp.isSmoothing() && ! gainRamp.isSmoothing(); }
+
+    /** The gain and phase the present coefficients give a steady tone of this frequency. */
+    std::complex<double> responseAt (double hz) const noexcept;
+
+    /** A copy set up for another rate, every ramp landed on its target and the state cleared:
+        the filter the owner would have there, to ask its response. */
+    StateVariableFilter preparedCopyAt (double rate) const noexcept;
 
 #if ONDREL_STEREO_VECTORS
     template <int mode>

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "dsp/BufferSizing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -46,10 +48,10 @@ public:
         if (newLength == length && positionCycle == cycle)
             return;
 
+        // Without the memory the ring stays as it was.
+        resizeSilent (buffer, 2, newLength);
         length = newLength;
         cycle = positionCycle;
-        buffer.setSize (2, newLength);
-        buffer.clear();
         channels[0] = buffer.getWritePointer (0);
         channels[1] = buffer.getWritePointer (1);
         writeIndex = 0;

@@ -16,9 +16,10 @@ constexpr float blendStart = 20.0f;
 int TapeStartStop::maximumDelayFor (float maximumMilliseconds, double sampleRate) noexcept
 {
     // The lag grows by at most half a sample per sample over a movement: half the longest
-    // movement at this rate, with 5 % to spare.
+    // movement at this rate, with 5 % to spare. The bound keeps the memory a known size
+    // whatever rate it is asked for; a lag beyond it is held at the memory's end.
     const auto samples = (std::floor (maximumMilliseconds * 0.001 * sampleRate) + 1.0) * 0.5 * 1.05;
-    return juce::roundToInt (samples);
+    return samples < static_cast<double> (largestDelayFrames) ? std::max (0, juce::roundToInt (samples)) : largestDelayFrames;
 }
 
 TapeStartStop::TapeStartStop (float maximumMilliseconds)

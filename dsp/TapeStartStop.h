@@ -50,7 +50,12 @@ public:
     std::atomic<bool> startEnabled { true };
     std::atomic<bool> stopEnabled { true };
 
-    /** The delay memory that a movement of the longest duration needs at a rate, in samples. */
+    /** The longest delay memory the unit makes, in frames per channel: 32 MiB for two
+        channels, which holds a movement of 10 s at every rate up to 798 kHz. */
+    static constexpr int largestDelayFrames = 1 << 22;
+
+    /** The delay memory that a movement of the longest duration needs at a rate, in samples,
+        within largestDelayFrames. */
     static int maximumDelayFor (float maximumMilliseconds, double sampleRate) noexcept;
 
     /** Frames per channel of the delay memory made by the last prepare(). */

@@ -30,9 +30,11 @@ void WireEcho::prepare (double rate)
         return;
     }
 
+    // The rate is taken only once everything is set up for it: a preparation cut short (the
+    // memory could not be had) leaves the echo to be set up afresh by the next one.
     snapDelayTime = true;
     ready = false;
-    sampleRate = rate;
+    sampleRate = unpreparedRate;
     delayBuffer.setLength (ringLengthFor (rate));
     // The oldest frame still held; reading further back would find the newest.
     longestDelaySamples = static_cast<double> (delayBuffer.getLength() - 1);
@@ -47,6 +49,7 @@ void WireEcho::prepare (double rate)
     clicks.prepare (rate, 0.0);
     engine.prepare (rate);
     clear();
+    sampleRate = rate;
 }
 
 void WireEcho::clear()

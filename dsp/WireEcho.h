@@ -62,7 +62,9 @@ struct WireEcho
     WireDropsEmulation drops;
     WireClicksGenerator clicks;
     WireEngine engine;
-    double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
+    /** Not a real rate: the rate until a preparation has completed, so the next one sets up. */
+    static constexpr double unpreparedRate = 44100.42;
+    double sampleRate = unpreparedRate;
     bool snapDelayTime = true;
     bool ready = false;
     StereoRing delayBuffer { 4 };

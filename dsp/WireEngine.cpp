@@ -171,7 +171,9 @@ void WireEngine::prepare (double rate)
         return;
     }
 
-    sampleRate = rate;
+    // The rate is taken only once everything is set up for it: a preparation cut short (the
+    // memory could not be had) leaves the engine to be set up afresh by the next one.
+    sampleRate = unpreparedRate;
     ready = false;
     delayBuffer.setLength (ringLengthFor (rate), positionCycle);
 
@@ -200,6 +202,7 @@ void WireEngine::prepare (double rate)
 
     setFixedFilterFrequencies();
     reset();
+    sampleRate = rate;
 }
 
 void WireEngine::reset()
@@ -217,6 +220,23 @@ void WireEngine::reset()
     noiseEnvelope.reset();
     mayHoldNonFinite = false;
     ready = true;
+}
+
+std::complex<double> WireEngine::filterResponseAt (double hz, double rate) const noexcept
+{
+    // The shelf stays at a hundredth of a decibel and does not count.
+    std::complex<double> response { 1.0 };
+    for (const auto* filter : { &inputHighPass, &inputLowPass, &bandHighPass, &bandLowPass, &outputHighPass })
+        response *= filter->preparedCopyAt (rate).responseAt (hz);
+
+    for (const auto* filter : { &lowPeak, &highPeak })
+    {
+        auto atRate = *filter;
+        atRate.prepare (rate, 0.01f);
+        response *= atRate.responseAt (hz);
+    }
+
+    return response;
 }
 
 void WireEngine::setWowFlutter (float value)

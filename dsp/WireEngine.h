@@ -1,5 +1,7 @@
 #pragma once
 
+#include <complex>
+
 #include "dsp/Biquad.h"
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Lfo.h"
@@ -65,7 +67,15 @@ struct WireEngine
     /** The wire's cubic pre-shaper into the saturation curve. */
     float shapeSample (float x) const noexcept;
 
-    double sampleRate = 44100.42; // not a real rate, so the first prepare always sets up
+    /** The gain and phase that the wire's filters give a steady tone of this frequency when the
+        engine runs at `rate` (as prepared there, whatever rate it runs at now). The wander, the
+        dips and the small share of the saturation that runs beside the wire are left out: what
+        this tells is how the sound of the wire's filters shifts with the rate. */
+    std::complex<double> filterResponseAt (double hz, double rate) const noexcept;
+
+    /** Not a real rate: the rate until a preparation has completed, so the next one sets up. */
+    static constexpr double unpreparedRate = 44100.42;
+    double sampleRate = unpreparedRate;
     bool ready = false;
     StereoRing delayBuffer { 4 };
     double readPosition = 0.0;

@@ -9,6 +9,7 @@
 #include "formats/clap/ThreadMarks.h"
 
 #include "core/LatencyChangeHold.h"
+#include "core/SampleRates.h"
 
 #include <cmath>
 
@@ -164,7 +165,8 @@ bool ClapPlugin::init()
 
 bool ClapPlugin::activate (double newSampleRate, std::uint32_t, std::uint32_t maxFrames)
 {
-    if (processor == nullptr || active || ! std::isfinite (newSampleRate) || newSampleRate <= 0.0)
+    // A rate the plug-in is not built for is refused, so the host can offer another.
+    if (processor == nullptr || active || ! sampleRates::isSupportedSampleRate (newSampleRate))
         return false;
 
     const auto maximumBlock = static_cast<int> (maxFrames == 0 ? largestPreparedBlock

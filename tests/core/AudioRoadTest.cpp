@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <optional>
 #include <vector>
 
@@ -80,6 +81,58 @@ int echoDistance (OndrelProcessor& processor, int impulseAt, int shortest, int l
 
     const auto direct = peakIndex (buffer, impulseAt, impulseAt + shortest / 2);
     return peakIndex (buffer, impulseAt + shortest / 2, buffer.getNumSamples()) - direct;
+}
+
+/** Three quiet tones, on a grid of 100 Hz so that every stretch of whole 10 ms holds whole
+    periods of each; quiet, so the wire's saturation leaves them as good as alone. */
+constexpr double probeTones[] = { 300.0, 1100.0, 2300.0 };
+
+juce::AudioBuffer<float> probeSignal (double rate)
+{
+    return testsupport::makeSignal (2, (int) (0.3 * rate), [rate] (int, int i)
+    {
+        double sum = 0.0;
+        for (const auto hz : probeTones)
+            sum += 0.01 * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate);
+        return (float) sum;
+    });
+}
+
+/** The probe tones through a processor with the noise and the wander off, at an oversampling
+    factor and a mix; `latency` gets what the processor reports. */
+juce::AudioBuffer<float> renderProbe (double rate, int factor, float mix, int& latency)
+{
+    OndrelProcessor processor;
+    auto& p = processor.params;
+    for (auto* parameter : { p.hiss, p.motor, p.clicks, p.drops, p.wowFlutter })
+        setParameter (parameter, 0.0f);
+    setParameter (p.mix, mix);
+    processor.setRandomSeed (21);
+    processor.setOversampling (factor);
+    processor.prepareToPlay (rate, 256);
+
+    auto audio = probeSignal (rate);
+    processInBlocks (processor, audio, 256);
+    latency = processor.getLatencySamples();
+    return audio;
+}
+
+/** One tone's amplitude and phase in the left channel from 0.1 s to the end. */
+std::complex<double> probeTone (const juce::AudioBuffer<float>& buffer, double hz, double rate)
+{
+    std::complex<double> sum;
+    for (int i = (int) (0.1 * rate); i < buffer.getNumSamples(); ++i)
+        sum += (double) buffer.getSample (0, i) * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * i / rate);
+    return sum;
+}
+
+/** How much later the tone comes out of `later` than out of `earlier`, in samples, read from
+    the phase: of the delays the phase allows, the one nearest `near`. */
+double toneDelay (const juce::AudioBuffer<float>& later, const juce::AudioBuffer<float>& earlier, double hz, double rate, int near)
+{
+    const auto radiansPerSample = juce::MathConstants<double>::twoPi * hz / rate;
+    const auto beyondNear = probeTone (later, hz, rate) / probeTone (earlier, hz, rate) * std::polar (1.0, radiansPerSample * near);
+    return near - std::arg (beyondNear) / radiansPerSample;
 }
 } // namespace
 
@@ -243,11 +296,11 @@ TEST (AudioRoad, ChannelLayouts)
 
 TEST (AudioRoad, PreparationDefaultsAndImpulseResponseBookkeeping)
 {
-    // A host that gives no format gets 44100 Hz and 256-sample pieces: a free echo of 1 s
-    // comes back after 44100 samples, through host blocks far longer than 256.
+    // A host that gives no block size gets 256-sample pieces: a free echo of 1 s comes back
+    // after 44100 samples, through host blocks far longer than 256.
     OndrelProcessor processor;
     makeSingleEcho (processor, false, 1.0f);
-    processor.prepareToPlay (0.0, 0);
+    processor.prepareToPlay (44100.0, 0);
     EXPECT_NEAR (echoDistance (processor, 4410, 22050, 44100, 5000), 44100, 1);
     EXPECT_NE (OndrelProcessorProbe::renderedSampleRate (processor), 44100.0) << "invalid host values render nothing";
 
@@ -272,14 +325,53 @@ TEST (AudioRoad, OversamplingLatencyAndDelayedDryCopy)
         processor.setOversampling (factor);
         ASSERT_EQ (processor.getOversamplingFactor(), factor);
 
-        const auto expectedLatency = testsupport::oversamplingLatency (factor);
         const auto input = makeNoise (2, 4096);
         auto output = input;
         processInBlocks (processor, output, 512);
 
-        EXPECT_EQ (processor.getLatencySamples(), expectedLatency) << factor;
-        // After the 441-sample glide the dry copy lags by exactly the reported latency.
-        EXPECT_EQ (countDifferences (output, input, 1024, expectedLatency), 0) << factor;
+        // After the 441-sample glide the dry copy lags by exactly the reported latency, the one
+        // a processor prepared with this factor reports.
+        const auto latency = processor.getLatencySamples();
+        EXPECT_EQ (latency, testsupport::oversamplingLatency (factor)) << factor;
+        EXPECT_GT (latency, 30) << factor;
+        EXPECT_EQ (countDifferences (output, input, 1024, latency), 0) << factor;
+    }
+}
+
+TEST (AudioRoad, OversampledWetPathComesAsLateAsReported)
+{
+    // Without oversampling the wet path's own delay is its sound (the phase of the wire's
+    // filters), which no host compensates. With oversampling the wet path comes out later than
+    // that by the latency the host is told, to within the half sample a whole number leaves:
+    // measured at each tone from its phase against the same path without oversampling. Across
+    // the wire's band that delay spreads by about a tenth of a sample; the middle tone is held
+    // to the half sample. The dry copy (Mix 0) waits exactly the latency, so the halves of a mix
+    // meet within half a sample of where they meet without oversampling: a mix shows no comb
+    // from a whole sample between them.
+    constexpr double middleTone = 1100.0;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        int noLatency = 0;
+        const auto input = probeSignal (rate);
+        const auto plainWet = renderProbe (rate, 1, 1.0f, noLatency);
+        ASSERT_EQ (noLatency, 0);
+
+        for (const int factor : { 2, 4, 8, 16 })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz at " << factor << "x");
+            int latency = 0;
+            const auto wet = renderProbe (rate, factor, 1.0f, latency);
+            const auto dry = renderProbe (rate, factor, 0.0f, latency);
+            ASSERT_GT (latency, 30);
+
+            for (const auto hz : probeTones)
+            {
+                SCOPED_TRACE (testing::Message() << hz << " Hz");
+                // A hundredth of a sample for the measurement.
+                EXPECT_NEAR (toneDelay (wet, plainWet, hz, rate, latency), latency, hz == middleTone ? 0.51 : 0.61);
+                EXPECT_NEAR (toneDelay (dry, input, hz, rate, latency), latency, 0.001);
+            }
+        }
     }
 }
 

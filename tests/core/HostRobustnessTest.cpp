@@ -280,3 +280,39 @@ TEST (HostRobustness, ParameterAndStateTrafficWhileProcessing)
     audio.join();
     EXPECT_TRUE (finite.load());
 }
+
+TEST (HostRobustness, TapePlaceToggledWhilePlayingActsOncePerBlock)
+{
+    // The tape stands at "Stop" and Mix is 1, so wherever the tape acts, before the meter or on
+    // the whole output, every block comes out silent. The options menu may move the tape while a
+    // block runs: a block that saw the tape in both places would run it twice, one that saw it in
+    // neither would let the input through. A thread flips the option as fast as it can for the
+    // whole render, so a block that reads it twice meets a flip between the readings often.
+    OndrelProcessor processor;
+    for (auto* parameter : { processor.params.hiss, processor.params.motor, processor.params.clicks,
+                             processor.params.drops, processor.params.wowFlutter })
+        setParameter (parameter, 0.0f);
+    setParameter (processor.params.recStop, 1.0f);
+    processor.prepareToPlay (48000.0, 2048);
+
+    std::atomic<bool> rendering { true };
+    std::thread menu ([&]
+    {
+        for (bool onOutput = true; rendering; onOutput = ! onOutput)
+            processor.setStartStopOnOutput (onOutput);
+    });
+
+    int soundingBlocks = 0;
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 300; ++block)
+    {
+        auto audio = makeNoise (2, 2048, block);
+        processor.processBlock (audio, midi);
+        if (audio.getMagnitude (0, 2048) > 0.0f)
+            ++soundingBlocks;
+    }
+
+    rendering = false;
+    menu.join();
+    EXPECT_EQ (soundingBlocks, 0) << "blocks that let the input through a standing tape";
+}

@@ -3,41 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "support/AllocationProbe.h"
 #include "support/ProcessorFixture.h"
 
-#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
-
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount() { countingAllocations = true; }
-    ~ScopedAllocationCount() { countingAllocations = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationsWhileCounting;
-    if (auto* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
+using testsupport::ScopedAllocationCount;
+using testsupport::takeAllocationCount;
 
 TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
 {
     using testsupport::setParameter;
+
+    if (! testsupport::canProbeAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator is not counted";
 
     OndrelProcessor processor;
     const std::pair<juce::AudioProcessorParameter*, float> busy[] = {
@@ -58,7 +35,7 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
         const ScopedAllocationCount counting;
         ::operator delete (::operator new (sizeof (int))); // an explicit call is never elided
     }
-    ASSERT_EQ (allocationsWhileCounting.exchange (0), 1);
+    ASSERT_EQ (takeAllocationCount(), 1);
 
     // Let the loop players finish decoding on their own threads, so their hand-over is covered.
     for (int block = 0; block < 400; ++block)
@@ -75,7 +52,7 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
         }
     }
 
-    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+    EXPECT_EQ (takeAllocationCount(), 0);
 
     // Blocks longer than the prepared maximum, and the shortest ones, make no new objects either.
     for (const auto length : { 5000, 1, 257 })
@@ -85,8 +62,6 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
             const ScopedAllocationCount counting;
             processor.processBlock (odd, midi);
         }
-        EXPECT_EQ (allocationsWhileCounting.exchange (0), 0) << length << " samples";
+        EXPECT_EQ (takeAllocationCount(), 0) << length << " samples";
     }
 }
-
-#endif

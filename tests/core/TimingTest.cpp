@@ -319,7 +319,7 @@ TEST_P (SameTimingAtEveryRate, BypassKeepsTheReportedLatencyWithoutAStep)
     {
         SCOPED_TRACE (kind == BypassKind::host ? "host bypass" : kind == BypassKind::hostParameter ? "host bypass parameter" : "Bypass switch");
         auto processor = makeProcessor();
-        const auto expectedLatency = testsupport::oversamplingLatency (GetParam().factor);
+        const auto expectedLatency = testsupport::oversamplingLatency (GetParam().factor, rate());
 
         const auto bypassFrom = samples (0.12) / blockSize * blockSize;
         const auto bypassUntil = samples (0.24) / blockSize * blockSize;

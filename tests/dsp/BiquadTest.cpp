@@ -72,6 +72,28 @@ TEST (Biquad, MagnitudeAtTheCornerAndAtDcMatchesEachType)
     }
 }
 
+TEST (Biquad, ResponseAtIsWhatASteadyToneMeets)
+{
+    // A peak and a high-pass, tones below, at and above their corners: gain and phase as a
+    // tone meets them after a second of settling.
+    for (const auto& filter : { makeFilter (Biquad::peak, 2000.0, 0.707, 5.0), makeFilter (Biquad::highPass, 120.0, 0.707, 0.0) })
+        for (const double hz : { 100.0, 2000.0, 5000.0 })
+        {
+            auto running = filter;
+            constexpr int settle = 44100, window = 441; // whole cycles of every tone
+            std::complex<double> sum;
+            for (int n = 0; n < settle + window; ++n)
+            {
+                const auto angle = juce::MathConstants<double>::twoPi * hz * n / 44100.0;
+                const auto output = running.processSample ((float) std::sin (angle), 0);
+                if (n >= settle)
+                    sum += (double) output * std::complex<double> (std::sin (angle), std::cos (angle));
+            }
+            const auto expected = 2.0 * sum / (double) window;
+            EXPECT_LT (std::abs (filter.responseAt (hz) - expected), 1.0e-4) << "type " << filter.type << ", tone " << hz;
+        }
+}
+
 TEST (Biquad, PeakWithZeroGainIsUnity)
 {
     const auto filter = makeFilter (Biquad::peak, 1000.0, 2.0, 0.0);

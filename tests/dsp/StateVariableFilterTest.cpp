@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -77,6 +78,54 @@ TEST (StateVariableFilter, ResponseAtTheCutoffWithTheFixedResonance)
 
     auto lowPass = makeFilter (StateVariableFilter::lowPass);
     EXPECT_NEAR (20.0 * std::log10 (amplitudeAtCutoff (lowPass)), -5.93, 0.005);
+}
+
+namespace
+{
+/** The steady response to a unit sine of the frequency (one whose whole cycles fill `window`
+    samples), measured after a second of settling: gain and phase, as responseAt gives them. */
+std::complex<double> measuredResponse (StateVariableFilter& filter, double hz, double rate, int window)
+{
+    const auto settle = (int) rate;
+    std::complex<double> sum;
+    for (int n = 0; n < settle + window; ++n)
+    {
+        const auto angle = juce::MathConstants<double>::twoPi * hz * n / rate;
+        float left = (float) std::sin (angle);
+        float right = left;
+        filter.processBlock (&left, &right, 1);
+        if (n >= settle)
+            sum += (double) left * std::complex<double> (std::sin (angle), std::cos (angle));
+    }
+    return 2.0 * sum / (double) window;
+}
+} // namespace
+
+TEST (StateVariableFilter, ResponseAtIsWhatASteadyToneMeetsAtAnyRate)
+{
+    // The owner asks a filter what it does to a tone, here and as prepared at another rate,
+    // without running it: every mode, tones from deep in the band to near its top, a cutoff
+    // near the top too (where the prewarped tangent matters most).
+    struct Rate
+    {
+        double rate;
+        int window; // holds whole cycles of every tone
+    };
+    for (const auto& [rate, window] : { Rate { 44100.0, 441 }, Rate { 96000.0, 960 } })
+        for (int mode = StateVariableFilter::lowPass; mode <= StateVariableFilter::peak; ++mode)
+            for (const float cutoff : { 1000.0f, 18000.0f })
+            {
+                auto original = makeFilter (mode);
+                original.setCutoffImmediate (cutoff, true);
+                auto filter = original.preparedCopyAt (rate);
+                for (const double hz : { 100.0, 1000.0, 5000.0, 15000.0 })
+                {
+                    const auto expected = measuredResponse (filter, hz, rate, window);
+                    const auto response = filter.responseAt (hz);
+                    EXPECT_LT (std::abs (response - expected), 2.0e-3)
+                        << rate << " Hz, mode " << mode << ", cutoff " << cutoff << ", tone " << hz << ": " << response << " against " << expected;
+                }
+            }
 }
 
 TEST (StateVariableFilter, UnknownModeIsSilentWhileTheStateKeepsIntegrating)

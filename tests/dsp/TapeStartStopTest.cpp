@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "dsp/TapeStartStop.h"
@@ -224,4 +225,18 @@ TEST (TapeStartStop, TheLongestStopSlowsFullyAtEveryRateWithMemoryForThatRate)
         // samples; memory for 192 kHz would hold it at about a quarter of the movement here.
         EXPECT_NEAR (lastLag, movement / 2.0, movement * 0.015);
     }
+}
+
+TEST (TapeStartStop, TheMemoryHasAKnownBoundWhateverTheRate)
+{
+    // Up to the highest rate the plug-in is built for (768 kHz) the longest movement fits; above
+    // it the memory stops growing instead of asking for gigabytes (or overflowing its count).
+    EXPECT_GE (TapeStartStop::maximumDelayFor (10000.0f, 768000.0), 10000 * 768 / 2);
+    EXPECT_LE (TapeStartStop::maximumDelayFor (10000.0f, 768000.0), TapeStartStop::largestDelayFrames);
+    for (const double rate : { 1.0e9, 1.0e300, std::numeric_limits<double>::infinity() })
+        EXPECT_EQ (TapeStartStop::maximumDelayFor (10000.0f, rate), TapeStartStop::largestDelayFrames) << rate;
+
+    TapeStartStop tape (10000.0f);
+    tape.prepare ({ 1.0e9, 64, 2 });
+    EXPECT_LE (tape.getDelayMemoryFrames(), TapeStartStop::largestDelayFrames + 1);
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <functional>
 
 #include "support/HostileInput.h"
+#include "support/ProcessorFixture.h"
 #include "support/SystemCalls.h"
 
 namespace
@@ -647,8 +647,9 @@ TEST_F (RenderToolTest, StateWithOversamplingReloadsWithTheSameLatency)
                                    input.getFullPathName(), folder.getChildFile ("b.wav").getFullPathName() });
     ASSERT_EQ (second.exitStatus, 0) << second.stderrLines.joinIntoString ("\n");
 
-    juce::dsp::Oversampling<float> eightTimes (2, 3, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
-    const auto expected = juce::roundToInt (eightTimes.getLatencyInSamples());
+    // What the processor in this process reports at 8x and this rate.
+    const auto expected = testsupport::oversamplingLatency (8, 48000.0);
+    EXPECT_GT (expected, 0);
     EXPECT_EQ (reportedLatency (first.stderrLines), expected);
     EXPECT_EQ (reportedLatency (second.stderrLines), expected);
 }

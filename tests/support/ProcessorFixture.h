@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "core/OndrelProcessor.h"
-#include "dsp/HalfBandOversampler.h"
 
 namespace testsupport
 {
@@ -40,13 +39,14 @@ inline void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<
     }
 }
 
-/** The latency the processor reports at an oversampling factor (1, 2, 4, 8 or 16): an
-    oversampler of that factor's own latency, rounded, as the host is told it. */
-inline int oversamplingLatency (int factor)
+/** The latency a processor prepared with an oversampling factor (1, 2, 4, 8 or 16) at a rate
+    reports to its host. */
+inline int oversamplingLatency (int factor, double sampleRate = 44100.0)
 {
-    if (factor <= 1)
-        return 0;
-    return juce::roundToInt (HalfBandOversampler (juce::roundToInt (std::log2 (factor))).getLatencyInSamples());
+    OndrelProcessor processor;
+    processor.setOversampling (factor);
+    processor.prepareToPlay (sampleRate, 512);
+    return processor.getLatencySamples();
 }
 
 /** Sets a parameter by its normalised value as the editor or host would. */

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <random>
 #include <regex>
@@ -359,6 +360,30 @@ TEST_F (OndrelClap, ReactivatesAtAnotherRate)
     EXPECT_EQ (plugin->allValues(), valuesBefore);
     EXPECT_FALSE (plugin->activate (std::nan (""), 1, 512));
     EXPECT_FALSE (plugin->activate (0.0, 1, 512));
+}
+
+TEST_F (OndrelClap, ActivatesOnlyAtTheRatesItIsBuiltFor)
+{
+    // 8 kHz to 768 kHz: a host that offers another rate is refused, and may then offer one of
+    // these. A refusal leaves the plug-in inactive and ready to be activated.
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::pair<double, bool> cases[] = { { 1.0e-100, false }, { 7999.0, false }, { 8000.0, true },  { 768000.0, true },
+                                              { 768001.0, false }, { 1.0e9, false },  { infinity, false }, { -infinity, false },
+                                              { -48000.0, false }, { 48000.0, true } };
+
+    for (const auto& [rate, supported] : cases)
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        ASSERT_EQ (plugin->activate (rate, 1, 512), supported);
+        if (! supported)
+            continue;
+
+        auto input = sineChannels (2, static_cast<std::size_t> (rate / 5), 440.0, rate);
+        const auto output = run (&input, 2, input[0].size(), { 512 });
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_GT (peak (output), 0.05);
+        plugin->deactivate();
+    }
 }
 
 /** With "Mix" at 0 the output is the input times the output trim. A host event that turns the
