@@ -14,6 +14,10 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     lastBlockEndMs = 0;
     passingThrough = true;
 
+    // A host that gives no rate at all gets the usual one.
+    if (hostSampleRate == 0.0)
+        hostSampleRate = 44100.0;
+
     if (sampleRates::isSupportedSampleRate (hostSampleRate) && prepareForFormat (hostSampleRate, maximumBlockSize))
         passingThrough = false;
     else

@@ -89,7 +89,7 @@ TEST (SampleRates, OutsideTheBuiltRatesTheInputPassesUnchanged)
         bool supported;
     };
     // In this order, so unsupported rates follow supported ones and the other way round.
-    const Case cases[] = { { 0.0, false },      { 1.0e-100, false }, { 7999.0, false },  { notANumber, false }, { infinity, false },
+    const Case cases[] = { { 1.0e-100, false }, { 7999.0, false },  { notANumber, false }, { infinity, false },
                            { 8000.0, true },    { 768000.0, true },  { 768001.0, false }, { 1.0e9, false },      { -44100.0, false },
                            { -infinity, false }, { 48000.0, true } };
 
@@ -124,6 +124,17 @@ TEST (SampleRates, OutsideTheBuiltRatesTheInputPassesUnchanged)
             }
         }
     }
+}
+
+TEST (SampleRates, AHostThatGivesNoRateGetsTheUsualOne)
+{
+    OndrelProcessor processor;
+    makeEverythingWork (processor);
+
+    processor.prepareToPlay (0.0, rateTestBlock);
+
+    EXPECT_GT (processor.getLatencySamples(), 0) << "16x oversampling";
+    expectProcessed (play (processor, 7, 44100.0), 44100.0);
 }
 
 TEST (SampleRates, MonoInputOutsideTheBuiltRatesPassesToTheFirstOutput)
