@@ -253,6 +253,18 @@ TEST (PluginNotifications, ACacheWithADoctypeOrOfForeignSizeIsNotParsed)
     EXPECT_EQ (news.getNumEntries(), 0);
 }
 
+
+namespace
+{
+/** Whether the server has been asked exactly once within a minute. */
+bool waitForOneRequest (LoopbackHttpServer& server)
+{
+    for (int i = 0; i < 6000 && server.getRequestPaths().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+    return server.getRequestPaths().size() == 1;
+}
+} // namespace
+
 TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheBound)
 {
     if (testsupport::runsUnderWine())
@@ -268,9 +280,7 @@ TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheB
     auto news = std::make_unique<PluginNotifications> ("ondrl", options);
     news->checkAndStart();
 
-    for (int i = 0; i < 6000 && server.getRequestPaths().isEmpty(); ++i)
-        juce::Thread::sleep (10);
-    ASSERT_EQ (server.getRequestPaths().size(), 1);
+    ASSERT_TRUE (waitForOneRequest (server));
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
@@ -371,9 +381,7 @@ TEST (PluginNotifications, DestroyedWhileTheDownloadsTeardownBlocksItLeavesAtOnc
     auto news = std::make_unique<PluginNotifications> ("ondrl", std::move (options));
     news->checkAndStart();
 
-    for (int i = 0; i < 6000 && server.getRequestPaths().isEmpty(); ++i)
-        juce::Thread::sleep (10);
-    ASSERT_EQ (server.getRequestPaths().size(), 1);
+    ASSERT_TRUE (waitForOneRequest (server));
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
