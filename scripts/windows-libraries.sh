@@ -225,11 +225,13 @@ cp "$(src libjpeg-turbo)/jpegint.h" "$prefix/include/"
 # from that namespace; the Windows jconfig.h leaves its typedef out once windows.h has made the
 # same one, so it is made unconditional (both are unsigned char).
 sed -i 's|^#ifndef __RPCNDR_H__.*|#if 1 /* always, for JUCE: see windows-libraries.sh */|' "$prefix/include/jconfig.h"
-# Outside XML is read by expat alone; the build links it statically (XML_STATIC).
-# The orig tarball holds the library in a folder of its own.
-cmake_library "$(src expat)/expat" build-expat -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
-    -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF \
-    -DEXPAT_BUILD_PKGCONFIG=ON
+# Outside XML is read by expat alone; the build links it statically (XML_STATIC). The orig
+# tarball holds the library in a folder of its own. Without DTD support: the plug-in stops at
+# any document type before a DTD is read, and Debian's security patches test `XML_DTD == 1`,
+# which expat's CMake configuration defines without a value.
+cmake_library "$(src expat)/expat" build-expat -DEXPAT_SHARED_LIBS=OFF -DEXPAT_DTD=OFF \
+    -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
+    -DEXPAT_BUILD_FUZZERS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
 cmake_library /usr/src/googletest build-googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 
 touch "$prefix/.complete"
