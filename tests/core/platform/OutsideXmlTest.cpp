@@ -199,6 +199,16 @@ TEST (OutsideXmlReadsAsJuce, WideAndDeepElementsBuildAndFreeWithoutRecursingPast
     EXPECT_EQ (innermost->getAllSubText(), "text");
 }
 
+TEST (OutsideXmlReadsAsJuce, WhiteSpaceWrittenIntoAValueReadsAsXmlSaysAndEscapedWhiteSpaceStays)
+{
+    // JUCE's writer escapes tabs and line ends in values, so only a hand-edited file holds them
+    // as they are; XML reads each as a space (a line end as one), where JUCE's reader kept them.
+    const auto parsed = outsidexml::parse ("<a written=\"x\ty\r\nz\nw\" escaped=\"x&#9;y&#13;&#10;z&#10;w\"/>", 1 << 16);
+    ASSERT_TRUE (parsed) << parsed.refusal;
+    EXPECT_EQ (parsed.element->getStringAttribute ("written"), "x y z w");
+    EXPECT_EQ (parsed.element->getStringAttribute ("escaped"), "x\ty\r\nz\nw");
+}
+
 TEST (OutsideXmlReadsAsJuce, RefusalsAreOneLineAndSayWhere)
 {
     const auto parsed = outsidexml::parse ("<a>\r\n<b>\n</a>", 1 << 16);
