@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config ccache
   juce-modules-source
   dpf-source zam-plugins
-  libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+  libcurl4-openssl-dev libexpat1-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libfreetype-dev
   libfontconfig1-dev libgl-dev libwebkit2gtk-4.0-dev libgtk-3-dev
   libgtest-dev googletest libbenchmark-dev

@@ -33,7 +33,7 @@ for entry in GetPluginFactory InitDll ExitDll; do
         exit 1
     fi
 done
-if grep -Ei 'DLL Name: (libstdc|libgcc|libwinpthread|zlib|libpng|libjpeg|libFLAC|libogg|libvorbis)' <<<"$module_info"; then
+if grep -Ei 'DLL Name: (libstdc|libgcc|libwinpthread|zlib|libpng|libjpeg|libFLAC|libogg|libvorbis|libexpat)' <<<"$module_info"; then
     echo "windows: $module needs DLLs that Windows does not have" >&2
     exit 1
 fi

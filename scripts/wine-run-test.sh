@@ -9,8 +9,9 @@
 #
 # Under heavy load Wine now and then fails to start a program at all: it ends within a fraction
 # of a second, with no line written, although the test programs write their first line before
-# anything else runs. Such a launch is reported with its exit status and made once more; a program
-# that started and failed is never run again.
+# anything else runs, or report-exit.exe's CreateProcess fails (seen: error 1359, an internal
+# error). Such a launch is reported with its exit status and made once more; a program that
+# started and failed is never run again.
 #
 # What the launcher had to step in for is also written to wine-run-test.log in the prefix, which
 # scripts/wine-ctest.sh shows at the end of the run (CTest shows a passed test's output nowhere).
@@ -48,12 +49,14 @@ run_once() {
 }
 
 started_nothing() {
-    [ ! -s "$output" ] && [ "${windows_code:-1}" != 0 ]
+    { [ ! -s "$output" ] && [ "${windows_code:-1}" != 0 ]; } \
+        || { [ -z "$windows_code" ] && grep -q '^report-exit.exe: could not start' "$output"; }
 }
 
 run_once "$@"
 if started_nothing; then
-    note "Wine did not start $name (exit status $wine_status, no output); starting it again"
+    said="$(head -c 200 "$output" | tr -d '\r\n')"
+    note "Wine did not start $name (exit status $wine_status, ${said:-no output}); starting it again"
     run_once "$@"
 fi
 cat "$output"

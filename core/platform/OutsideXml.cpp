@@ -2,9 +2,20 @@
 
 #include "core/platform/Platform.h"
 
+// expat: a conforming parser, fuzzed continuously by OSS-Fuzz, that refuses by itself what a
+// check in front of another parser would have to find (references to undeclared entities or
+// to characters XML does not allow, NUL bytes, "--" inside a comment, an attribute given
+// twice, a text cut short). It reports a document type through a handler, where we stop at
+// once: no declaration is ever read and, with no external-entity handler set, no file is ever
+// named to anyone. Its handlers hand us one event at a time, so the element is built with a
+// stack of our own instead of one call per nesting level.
+#include <expat.h>
+
 #include <cstring>
 #include <limits>
-#include <string_view>
+#include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace outsidexml
@@ -16,312 +27,257 @@ Parsed refused (const juce::String& why)
     return { nullptr, why };
 }
 
-/** One pass over the text that finds what JUCE's parser must never see: declarations,
-    references to anything but the predefined entities, nesting beyond maxDepth, a text cut
-    off anywhere inside its element, and anything but white space, comments and processing
-    instructions after it. Linear in the text; no recursion. */
-class WholeElementCheck
-{
-public:
-    explicit WholeElementCheck (const char* text) : position (text) {}
-
-    /** Empty when the text is one whole element, else why it is not. */
-    juce::String run()
-    {
-        if (! skipMarkupAround())
-            return refusal;
-        if (*position != '<')
-            return "The text holds no element.";
-        if (! element() || ! skipMarkupAround())
-            return refusal;
-        if (*position != 0)
-            return "The text goes on after its element.";
-        return {};
-    }
-
-private:
-    const char* position;
-    std::vector<std::string_view> openTags;
-    juce::String refusal;
-
-    bool refuse (const juce::String& why)
-    {
-        refusal = why;
-        return false;
-    }
-
-    bool startsWith (const char* prefix) const
-    {
-        return std::strncmp (position, prefix, std::strlen (prefix)) == 0;
-    }
-
-    bool startsWithIgnoringCase (const char* prefix) const
-    {
-        for (size_t i = 0; prefix[i] != 0; ++i)
-            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) position[i]) != (juce::juce_wchar) prefix[i])
-                return false;
-        return true;
-    }
-
-    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-    // Any byte of a multi-byte character counts; the parser then judges the name itself.
-    static bool isNameCharacter (char c)
-    {
-        const auto byte = (unsigned char) c;
-        return byte >= 0x80 || juce::CharacterFunctions::isLetterOrDigit ((char) byte) || c == '_' || c == '-' || c == ':' || c == '.';
-    }
-
-    void skipSpace()
-    {
-        while (isSpace (*position))
-            ++position;
-    }
-
-    std::string_view readName()
-    {
-        const auto* start = position;
-        while (isNameCharacter (*position))
-            ++position;
-        return { start, (size_t) (position - start) };
-    }
-
-    bool skipPast (const char* end, const char* what)
-    {
-        const auto* found = std::strstr (position, end);
-        if (found == nullptr)
-            return refuse (juce::String ("The text ends inside ") + what + ".");
-        position = found + std::strlen (end);
-        return true;
-    }
-
-    enum class Place { aroundElement, insideElement };
-    enum class Markup { none, skipped, refused };
-
-    /** Steps over a comment or a processing instruction (the XML declaration among them) and,
-        inside the element only, a CDATA section. Any other "<!" is a declaration, and so is a
-        CDATA section outside the element. */
-    Markup skipMarkupThatIsNotATag (Place place)
-    {
-        const auto skippedPast = [this] (const char* end, const char* what)
-        {
-            return skipPast (end, what) ? Markup::skipped : Markup::refused;
-        };
-
-        if (startsWith ("<!--"))
-            return skippedPast ("-->", "a comment");
-        if (place == Place::insideElement && startsWith ("<![CDATA["))
-            return skippedPast ("]]>", "a CDATA section");
-        if (startsWith ("<?"))
-            return skippedPast ("?>", "a processing instruction");
-        if (startsWith ("<!"))
-        {
-            refuse ("The text declares a document type or entities.");
-            return Markup::refused;
-        }
-        return Markup::none;
-    }
-
-    /** White space, comments and processing instructions before and after the element. */
-    bool skipMarkupAround()
-    {
-        for (;;)
-        {
-            skipSpace();
-
-            if (const auto markup = skipMarkupThatIsNotATag (Place::aroundElement); markup != Markup::skipped)
-                return markup == Markup::none;
-        }
-    }
-
-    /** The element at the position with everything inside it. */
-    bool element()
-    {
-        if (! startTag())
-            return false;
-
-        while (! openTags.empty())
-        {
-            const auto c = *position;
-
-            if (c == 0)
-                return refuse ("The text ends inside the element " + juce::String (openTags.back().data(), openTags.back().size()) + ".");
-
-            if (c == '&')
-            {
-                if (! reference())
-                    return false;
-                continue;
-            }
-
-            if (c != '<')
-            {
-                ++position;
-                continue;
-            }
-
-            const auto markup = skipMarkupThatIsNotATag (Place::insideElement);
-            if (markup == Markup::refused)
-                return false;
-            if (markup == Markup::skipped)
-                continue;
-
-            if (! (startsWith ("</") ? endTag() : startTag()))
-                return false;
-        }
-        return true;
-    }
-
-    bool startTag()
-    {
-        if (openTags.size() >= (size_t) maxDepth)
-            return refuse ("The text nests elements more than " + juce::String (maxDepth) + " deep.");
-
-        ++position; // '<'
-        const auto name = readName();
-        if (name.empty())
-            return refuse ("The text has a tag without a name.");
-
-        for (;;)
-        {
-            skipSpace();
-
-            if (*position == 0)
-                return refuse ("The text ends inside a start tag.");
-
-            if (startsWith ("/>"))
-            {
-                position += 2;
-                return true;
-            }
-
-            if (*position == '>')
-            {
-                ++position;
-                openTags.push_back (name);
-                return true;
-            }
-
-            if (! attribute())
-                return false;
-        }
-    }
-
-    bool attribute()
-    {
-        if (readName().empty())
-            return refuse ("The text has an unexpected character in a start tag.");
-
-        skipSpace();
-        if (*position != '=')
-            return refuse (*position == 0 ? "The text ends inside a start tag." : "The text has an attribute without a value.");
-
-        ++position;
-        skipSpace();
-        const auto quote = *position;
-        if (quote != '"' && quote != '\'')
-            return refuse (quote == 0 ? "The text ends inside a start tag." : "The text has an attribute value without quotes.");
-
-        for (++position; *position != quote;)
-        {
-            if (*position == 0)
-                return refuse ("The text ends inside an attribute value.");
-            if (*position == '<')
-                return refuse ("The text has a '<' inside an attribute value.");
-
-            if (*position == '&')
-            {
-                if (! reference())
-                    return false;
-            }
-            else
-            {
-                ++position;
-            }
-        }
-        ++position;
-        return true;
-    }
-
-    bool endTag()
-    {
-        position += 2; // "</"
-        const auto name = readName();
-
-        if (name != openTags.back())
-            return refuse ("The text closes an element it did not open.");
-
-        skipSpace();
-        if (*position != '>')
-            return refuse (*position == 0 ? "The text ends inside an end tag." : "The text has a malformed end tag.");
-
-        ++position;
-        openTags.pop_back();
-        return true;
-    }
-
-    /** A predefined entity (the parser takes them in any case) or a character number. */
-    bool reference()
-    {
-        ++position; // '&'
-
-        for (const auto* entity : { "amp;", "lt;", "gt;", "quot;", "apos;" })
-        {
-            if (startsWithIgnoringCase (entity))
-            {
-                position += std::strlen (entity);
-                return true;
-            }
-        }
-
-        if (*position == '#')
-        {
-            ++position;
-            const bool hex = *position == 'x' || *position == 'X';
-            if (hex)
-                ++position;
-
-            int digits = 0;
-            while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *position) >= 0
-                       : (*position >= '0' && *position <= '9'))
-            {
-                ++position;
-                ++digits;
-            }
-
-            if (digits > 0 && digits <= (hex ? 6 : 7) && *position == ';')
-            {
-                ++position;
-                return true;
-            }
-            return refuse ("The text has a malformed character reference.");
-        }
-
-        return refuse ("The text refers to an entity.");
-    }
-};
-
-Parsed parseText (juce::String text)
-{
-    // A byte-order mark that came along inside a text (bytes lose theirs when they are read).
-    if (text.startsWithChar ((juce::juce_wchar) 0xfeff))
-        text = text.substring (1);
-
-    if (const auto why = WholeElementCheck (text.toRawUTF8()).run(); why.isNotEmpty())
-        return refused (why);
-
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-
-    if (element == nullptr || document.getLastParseError().isNotEmpty())
-        return refused ("The text is not well-formed XML: " + document.getLastParseError());
-
-    return { std::move (element), {} };
-}
-
 juce::String tooLargeText (size_t maxBytes)
 {
     return "The text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes.";
+}
+
+//==============================================================================
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
+};
+
+/** Builds the element from expat's events, as JUCE's own reader would build it from the same
+    text: attributes in the order written; character data joined across comments and
+    references into one text element, which is dropped when it is only white space; each
+    CDATA section a text element of its own. */
+class ElementBuilder
+{
+public:
+    ElementBuilder()
+        // The document's own encoding declaration is overridden: the bytes are UTF-8 by now.
+        : parser (XML_ParserCreate ("UTF-8"))
+    {
+        if (parser == nullptr)
+            return;
+
+        XML_SetUserData (parser.get(), this);
+        XML_SetElementHandler (parser.get(), startElement, endElement);
+        XML_SetCharacterDataHandler (parser.get(), characterData);
+        XML_SetCdataSectionHandler (parser.get(), startCdata, endCdata);
+        XML_SetProcessingInstructionHandler (parser.get(), processingInstruction);
+        XML_SetStartDoctypeDeclHandler (parser.get(), documentType);
+        XML_SetEntityDeclHandler (parser.get(), entityDeclaration);
+        XML_SetSkippedEntityHandler (parser.get(), skippedEntity);
+        // With a default handler set, expat passes a reference to a declared entity on instead of
+        // expanding it; there can be none, as the document type stops the parse, but should one
+        // ever slip through, its text is dropped, never read as content.
+        XML_SetDefaultHandler (parser.get(), ignore);
+        XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    }
+
+    Parsed run (const char* utf8, size_t numBytes)
+    {
+        if (parser == nullptr)
+            return refused ("The text could not be read: out of memory.");
+        if (numBytes > (size_t) std::numeric_limits<int>::max())
+            return refused (tooLargeText ((size_t) std::numeric_limits<int>::max()));
+
+        const auto status = XML_Parse (parser.get(), utf8, (int) numBytes, XML_TRUE);
+
+        if (refusal.isNotEmpty())
+            return refused (refusal);
+
+        if (status != XML_STATUS_OK || root == nullptr)
+        {
+            const auto error = XML_GetErrorCode (parser.get());
+            const auto* description = XML_ErrorString (error);
+            return refused ("The text is not well-formed XML: " + juce::String (description != nullptr ? description : "unknown error")
+                            + " at line " + juce::String ((juce::uint64) XML_GetCurrentLineNumber (parser.get()))
+                            + ", column " + juce::String ((juce::uint64) XML_GetCurrentColumnNumber (parser.get()) + 1) + ".");
+        }
+
+        return { std::move (root), {} };
+    }
+
+private:
+    /** An element whose end tag has not come yet, with the children it has so far: they are
+        attached when it closes, since JUCE appends a child by walking the ones before it. */
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser;
+    std::vector<OpenElement> openElements;
+    std::unique_ptr<juce::XmlElement> root;
+    std::string pendingText;
+    juce::String refusal;
+
+    static ElementBuilder& of (void* userData) { return *static_cast<ElementBuilder*> (userData); }
+
+    bool stopped() const noexcept { return refusal.isNotEmpty(); }
+
+    void stop (const juce::String& why)
+    {
+        if (stopped())
+            return;
+        refusal = why;
+        XML_StopParser (parser.get(), XML_FALSE);
+    }
+
+    void addChild (std::unique_ptr<juce::XmlElement> child)
+    {
+        if (! openElements.empty())
+            openElements.back().children.push_back (std::move (child));
+    }
+
+    void flushText()
+    {
+        if (pendingText.empty())
+            return;
+
+        auto text = juce::String::fromUTF8 (pendingText.data(), (int) pendingText.size());
+        pendingText.clear();
+
+        if (text.containsNonWhitespaceChars())
+            addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (text)));
+    }
+
+    //==============================================================================
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = of (userData);
+        if (self.stopped())
+            return;
+
+        self.flushText();
+
+        if (self.openElements.size() >= (size_t) maxDepth)
+            return self.stop ("The text nests elements more than " + juce::String (maxDepth) + " deep.");
+
+        int numAttributes = 0;
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (++numAttributes > maxAttributes)
+                return self.stop ("The text gives an element more than " + juce::String (maxAttributes) + " attributes.");
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (auto* attribute = attributes; *attribute != nullptr; attribute += 2)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])), juce::String::fromUTF8 (attribute[1]));
+
+        self.openElements.push_back ({ std::move (element), {} });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& self = of (userData);
+        if (self.stopped() || self.openElements.empty())
+            return;
+
+        self.flushText();
+
+        auto closed = std::move (self.openElements.back());
+        self.openElements.pop_back();
+
+        // Prepending takes no walk: the children go in from the last.
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (self.openElements.empty())
+            self.root = std::move (closed.element);
+        else
+            self.addChild (std::move (closed.element));
+    }
+
+    static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
+    {
+        auto& self = of (userData);
+        if (! self.stopped() && ! self.openElements.empty())
+            self.pendingText.append (text, (size_t) length);
+    }
+
+    static void XMLCALL startCdata (void* userData)
+    {
+        of (userData).flushText();
+    }
+
+    // A CDATA section is a text element of its own even when empty or only white space.
+    static void XMLCALL endCdata (void* userData)
+    {
+        auto& self = of (userData);
+        if (self.stopped())
+            return;
+
+        self.addChild (std::unique_ptr<juce::XmlElement> (
+            juce::XmlElement::createTextElement (juce::String::fromUTF8 (self.pendingText.data(), (int) self.pendingText.size()))));
+        self.pendingText.clear();
+    }
+
+    // An instruction ends the text before it, as it does for JUCE; a comment does not.
+    static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        of (userData).flushText();
+    }
+
+    static void XMLCALL documentType (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).stop ("The text declares a document type or entities.");
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of (userData).stop ("The text declares a document type or entities.");
+    }
+
+    static void XMLCALL skippedEntity (void* userData, const XML_Char*, int)
+    {
+        of (userData).stop ("The text refers to an entity.");
+    }
+
+    static void XMLCALL ignore (void*, const XML_Char*, int) {}
+};
+
+//==============================================================================
+bool startsWithUtf16ByteOrderMark (const juce::uint8* bytes, size_t numBytes)
+{
+    return numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff));
+}
+
+/** UTF-16 behind its byte-order mark as UTF-8, pairs of surrogates joined; false for a lone
+    surrogate. A last odd byte is left out, as JUCE leaves it. */
+bool utf16ToUtf8 (const juce::uint8* bytes, size_t numBytes, std::string& utf8)
+{
+    const bool bigEndian = bytes[0] == 0xfe;
+    const auto unitAt = [&] (size_t index) -> juce::uint32
+    {
+        const auto* unit = bytes + 2 + 2 * index;
+        return bigEndian ? (juce::uint32) ((unit[0] << 8) | unit[1]) : (juce::uint32) ((unit[1] << 8) | unit[0]);
+    };
+
+    const auto numUnits = numBytes / 2 - 1;
+    utf8.reserve (numUnits * 3);
+
+    for (size_t index = 0; index < numUnits; ++index)
+    {
+        auto codePoint = unitAt (index);
+
+        if (codePoint >= 0xdc00 && codePoint <= 0xdfff)
+            return false;
+
+        if (codePoint >= 0xd800 && codePoint <= 0xdbff)
+        {
+            if (index + 1 >= numUnits)
+                return false;
+            const auto low = unitAt (++index);
+            if (low < 0xdc00 || low > 0xdfff)
+                return false;
+            codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (low - 0xdc00);
+        }
+
+        char encoded[4];
+        const auto length = juce::CharPointer_UTF8 (encoded).getBytesRequiredFor ((juce::juce_wchar) codePoint);
+        juce::CharPointer_UTF8 (encoded).write ((juce::juce_wchar) codePoint);
+        utf8.append (encoded, length);
+    }
+    return true;
+}
+
+Parsed parseUtf8 (const char* utf8, size_t numBytes)
+{
+    return ElementBuilder().run (utf8, numBytes);
 }
 } // namespace
 
@@ -332,15 +288,38 @@ Parsed parse (const void* data, size_t numBytes, size_t maxBytes)
     if (data == nullptr || numBytes == 0)
         return refused ("The text is empty.");
 
-    return parseText (juce::String::createStringFromData (data, (int) numBytes));
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto* text = static_cast<const char*> (data);
+
+    if (startsWithUtf16ByteOrderMark (bytes, numBytes))
+    {
+        std::string utf8;
+        if (! utf16ToUtf8 (bytes, numBytes, utf8))
+            return refused ("The text is not valid UTF-16.");
+        return parseUtf8 (utf8.data(), utf8.size());
+    }
+
+    // JUCE reads bytes that are not UTF-8 as Windows-1252, so a file saved in that code page
+    // loads as it always has. A NUL byte, which no text may hold, goes to the parser as it is.
+    const bool holdsNul = std::memchr (data, 0, numBytes) != nullptr;
+    if (! holdsNul && ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+    {
+        const auto decoded = juce::String::createStringFromData (data, (int) numBytes);
+        return parseUtf8 (decoded.toRawUTF8(), decoded.getNumBytesAsUTF8());
+    }
+
+    return parseUtf8 (text, numBytes);
 }
 
 Parsed parse (const juce::String& text, size_t maxBytes)
 {
-    if (text.getNumBytesAsUTF8() > maxBytes)
+    const auto numBytes = text.getNumBytesAsUTF8();
+    if (numBytes > maxBytes)
         return refused (tooLargeText (maxBytes));
+    if (numBytes == 0)
+        return refused ("The text is empty.");
 
-    return parseText (text);
+    return parseUtf8 (text.toRawUTF8(), numBytes);
 }
 
 Parsed parseFile (const juce::File& file, size_t maxBytes)

@@ -8,12 +8,12 @@
     files, the settings files, the clipboard, the news cache and download, the render tool's
     state file. Every route hands its bytes to `parse` with its own cap.
 
-    A text is taken only when it is at most the cap long, declares nothing (no DOCTYPE, no
-    entity, no reference but the five predefined ones and character numbers), and is exactly
-    one whole element, nested at most `maxDepth` deep, with nothing but white space, comments
-    and processing instructions (such as the XML declaration) around it. Only then does JUCE's
-    parser see it: it expands declared entities without limit, reads files that a declaration
-    names, recurses once per nesting level, and takes a start tag cut off at the end. */
+    One conforming parser (expat) both judges the text and builds the element from it, so no
+    second reader can see a text differently. A text is taken only when it is at most the cap
+    long, well-formed, declares no document type or entity, and nests at most `maxDepth`
+    elements with at most `maxAttributes` attributes each. Nothing is ever expanded but the
+    five predefined entities and character numbers, and no file is ever opened. The element
+    holds what JUCE's own reader builds from the same text. */
 namespace outsidexml
 {
 /** The element, or null and why not. */
@@ -25,10 +25,15 @@ struct Parsed
     explicit operator bool() const noexcept { return element != nullptr; }
 };
 
-/** Deeper than any document we write or read, far shallower than the parser's stack allows. */
+/** Deeper than any document we write or read; an element frees its children one call per level. */
 inline constexpr int maxDepth = 32;
 
-/** Bytes as they come: UTF-8, or UTF-16 with its byte-order mark. */
+/** Our largest element, the state, has about 35; JUCE adds each attribute by walking the ones
+    before it, so a bound keeps building linear. */
+inline constexpr int maxAttributes = 256;
+
+/** Bytes as they come, decoded as JUCE decodes a file: UTF-16 with its byte-order mark, else
+    UTF-8 (a byte-order mark allowed), and bytes that are no UTF-8 at all as Windows-1252. */
 Parsed parse (const void* data, size_t numBytes, size_t maxBytes);
 Parsed parse (const juce::String& text, size_t maxBytes);
 

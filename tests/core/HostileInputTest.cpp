@@ -1,17 +1,19 @@
 // Outside XML (states, presets, settings files, pastes, news) and files in odd places: every
-// route takes the text only when it is one whole element without declarations, reads only
-// regular files, and a refused input changes nothing.
+// route reads a text with the one parser, takes it only when it is one whole element without
+// declarations, reads only regular files, and a refused input changes nothing.
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <string_view>
 
 #include "core/OndrelProcessor.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/SettingsStore.h"
 #include "news/NewsDocument.h"
+#include "news/NewsDownload.h"
 #include "news/PluginNotifications.h"
 #include "support/HostileInput.h"
 #include "support/LoopbackHttpServer.h"
@@ -193,20 +195,59 @@ TEST (OutsideXml, OnlyRegularFilesAreReadAndNeverPastTheCap)
 //==============================================================================
 namespace
 {
-/** One way for outside XML into the plug-in, and how to tell that it changed nothing. */
+/** One way for outside XML into the plug-in, how to tell that it changed nothing, and how to
+    tell that it took a text whole. */
 struct Route
 {
     const char* name;
     const char* tag;
     const char* attribute;
-    const char* value; // what the attribute would set, had the route taken the text
+    const char* value; // what the attribute sets when the route takes a text
+    size_t maxBytes;   // the route's cap: a larger text is refused whatever it holds
     std::function<void()> prepare;
-    std::function<void (const juce::String& text)> deliver;
+    std::function<void (const testsupport::HostileText&)> deliver;
     std::function<void()> expectUnchanged;
+    std::function<void()> expectTaken;
+    std::function<bool (const testsupport::HostileText&)> cannotCarry = {}; // texts the route never sees as they are
+    std::function<bool (const juce::MemoryBlock&)> refusesUnread = {};    // a check ahead of the parser
 };
+
+// The clipboard holds strings: no NUL byte, nothing but UTF-8.
+bool isNoString (const testsupport::HostileText& hostile) { return ! hostile.isText(); }
+
+// A download is decoded as JUCE decodes bytes, which drops a UTF-8 byte-order mark: the texts
+// about marks belong to the routes that read bytes.
+bool isNoStringOrHasAMark (const testsupport::HostileText& hostile)
+{
+    return ! hostile.isText() || hostile.text().startsWithChar ((juce::juce_wchar) 0xfeff);
+}
+
+bool presetMarkerIsMissing (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto scanned = juce::jmin (bytes.getSize(), (size_t) 4096);
+    return std::string_view (data, scanned).find ("<Ondrel_") == std::string_view::npos;
+}
+
+/** One news pass against a loopback server that answers with these bytes; the cache is gone
+    before it, so only this answer can make an entry. */
+juce::Array<kestrin::NotificationItem> entriesAfterDownloading (const juce::MemoryBlock& bytes)
+{
+    testsupport::newsCacheFile().deleteFile();
+    const std::string body (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    testsupport::LoopbackHttpServer server ([&] (const juce::String&) { return testsupport::LoopbackHttpServer::ok (body); });
+
+    const testsupport::NewsSwitch newsOn (true);
+    kestrin::PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (server.getPort()));
+    news.checkAndStart();
+    for (int i = 0; i < 6000 && news.isThreadRunning(); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_FALSE (news.isThreadRunning());
+    return news.getEntries();
+}
 } // namespace
 
-TEST (HostileTexts, EveryRouteRefusesEveryTextAndChangesNothing)
+TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
 {
     const auto folder = scratchFolder();
     const auto secretFile = folder.getChildFile ("secret.txt");
@@ -221,16 +262,18 @@ TEST (HostileTexts, EveryRouteRefusesEveryTextAndChangesNothing)
     OndrelProcessor processor;
     const auto presetFile = folder.getChildFile ("Hostile.tvp");
     juce::String presetError;
+    juce::Array<kestrin::NotificationItem> downloaded;
+    const auto newerVersionTitle = "New Version Available: v.9.9";
 
     const Route routes[] = {
-        { "host state", "Ondrel_SETTINGS", "Mix", "0.123",
+        { "host state", "Ondrel_SETTINGS", "Mix", "0.123", 1 << 20,
           [&] {
               testsupport::setParameter (processor.params.mix, 0.3f);
               processor.setPresetName ("kept");
               processor.setLocks ({ "Drops" }, "Drops");
           },
-          [&] (const juce::String& text) {
-              const auto blob = testsupport::binaryStateOf (text);
+          [&] (const testsupport::HostileText& hostile) {
+              const auto blob = testsupport::binaryStateOf (hostile.bytes);
               processor.setStateInformation (blob.getData(), (int) blob.getSize());
           },
           [&] {
@@ -238,51 +281,88 @@ TEST (HostileTexts, EveryRouteRefusesEveryTextAndChangesNothing)
               EXPECT_EQ (processor.getPresetName(), "kept");
               EXPECT_EQ (processor.getLockText(), "Drops");
               EXPECT_FALSE (processor.isSuspended());
+          },
+          [&] {
+              EXPECT_NEAR (processor.params.mix->getValue(), 0.123f, 1.0e-6f);
+              EXPECT_EQ (processor.getPresetName(), "");
+              EXPECT_FALSE (processor.isSuspended());
           } },
-        { "preset file", "Ondrel_SETTINGS", "Drops", "0.123",
+        { "preset file", "Ondrel_SETTINGS", "Drops", "0.123", 1 << 20,
           [&] {
               testsupport::setParameter (processor.params.drops, 0.3f);
               processor.setPresetName ("kept");
               processor.setLocks ({}, {});
           },
-          [&] (const juce::String& text) {
-              writeBytes (presetFile, text);
+          [&] (const testsupport::HostileText& hostile) {
+              presetFile.getParentDirectory().createDirectory();
+              ASSERT_TRUE (presetFile.replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
               presetError = processor.loadPresetFile (presetFile);
           },
           [&] {
               EXPECT_NE (presetError, "");
               EXPECT_NEAR (processor.params.drops->getValue(), 0.3f, 1.0e-6f);
               EXPECT_EQ (processor.getPresetName(), "kept");
-          } },
-        { "clipboard", "Ondrel_SETTINGS", "Mix", "0.123",
+          },
+          [&] {
+              EXPECT_EQ (presetError, "");
+              EXPECT_NEAR (processor.params.drops->getValue(), 0.123f, 1.0e-6f);
+              EXPECT_EQ (processor.getPresetName(), presetFile.getFullPathName());
+          },
+          {}, presetMarkerIsMissing },
+        { "clipboard", "Ondrel_SETTINGS", "Mix", "0.123", 1 << 20,
           [&] { testsupport::setParameter (processor.params.mix, 0.3f); },
-          [&] (const juce::String& text) {
-              juce::SystemClipboard::copyTextToClipboard (text);
+          [&] (const testsupport::HostileText& hostile) {
+              juce::SystemClipboard::copyTextToClipboard (hostile.text());
               processor.pasteStateFromClipboard();
           },
-          [&] { EXPECT_NEAR (processor.params.mix->getValue(), 0.3f, 1.0e-6f); } },
-        { "global settings file", "TERVALO_GLOBAL_SETTINGS", "TV-AccelerateGUI", "1", [] {},
-          [] (const juce::String& text) { writeBytes (settingsFile ("Tervalo.tvs"), text); },
+          [&] { EXPECT_NEAR (processor.params.mix->getValue(), 0.3f, 1.0e-6f); },
+          [&] { EXPECT_NEAR (processor.params.mix->getValue(), 0.123f, 1.0e-6f); },
+          isNoString },
+        { "global settings file", "TERVALO_GLOBAL_SETTINGS", "TV-AccelerateGUI", "1", 256 * 1024, [] {},
+          [] (const testsupport::HostileText& hostile) { ASSERT_TRUE (settingsFile ("Tervalo.tvs").replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize())); },
           [] {
               SettingsStore store;
               EXPECT_EQ (store.loadGlobal()->getNumAttributes(), 0);
               EXPECT_FALSE (store.getGlobalBool ("TV-AccelerateGUI", false));
-          } },
-        { "product settings file", "Ondrel_GLOBAL_SETTINGS", "GuiScaling", "0.75", [] {},
-          [] (const juce::String& text) { writeBytes (settingsFile ("Ondrel.tvs"), text); },
+          },
+          [] { EXPECT_TRUE (SettingsStore().getGlobalBool ("TV-AccelerateGUI", false)); } },
+        { "product settings file", "Ondrel_GLOBAL_SETTINGS", "GuiScaling", "0.75", 256 * 1024, [] {},
+          [] (const testsupport::HostileText& hostile) { ASSERT_TRUE (settingsFile ("Ondrel.tvs").replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize())); },
           [] {
               SettingsStore store;
               EXPECT_EQ (store.loadProduct()->getNumAttributes(), 0);
               EXPECT_EQ (store.getProductDouble ("GuiScaling", 1.0), 1.0);
-          } },
-        { "news cache", "TERVALO_NEWS_ITEMS", "version", "9.9", [] {},
-          [] (const juce::String& text) { testsupport::writeNewsCache (text); },
+          },
+          [] { EXPECT_EQ (SettingsStore().getProductDouble ("GuiScaling", 1.0), 0.75); } },
+        { "news cache", "TERVALO_NEWS_ITEMS", "version", "9.9", kestrin::newsdocument::maxBytes, [] {},
+          [] (const testsupport::HostileText& hostile) {
+              testsupport::newsCacheFile().getParentDirectory().createDirectory();
+              ASSERT_TRUE (testsupport::newsCacheFile().replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize()));
+          },
           [] {
               kestrin::PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (testsupport::LoopbackHttpServer::refusedPort()));
               news.parseNewsFile();
               EXPECT_EQ (news.getNumEntries(), 0);
               EXPECT_EQ (news.getUnread(), 0);
+          },
+          [&] {
+              kestrin::PluginNotifications news ("ondrl", testsupport::loopbackNewsOptions (testsupport::LoopbackHttpServer::refusedPort()));
+              news.parseNewsFile();
+              ASSERT_EQ (news.getNumEntries(), 1);
+              EXPECT_EQ (news.getEntries()[0].title, newerVersionTitle);
           } },
+        // The download's own cap on an answer is lower than the cache's.
+        { "news download", "TERVALO_NEWS_ITEMS", "version", "9.9", kestrin::NewsDownload::maxResponseBytes, [] {},
+          [&] (const testsupport::HostileText& hostile) { downloaded = entriesAfterDownloading (hostile.bytes); },
+          [&] {
+              EXPECT_TRUE (downloaded.isEmpty());
+              EXPECT_FALSE (testsupport::newsCacheFile().exists()) << "a refused answer replaced the cache";
+          },
+          [&] {
+              ASSERT_EQ (downloaded.size(), 1);
+              EXPECT_EQ (downloaded[0].title, newerVersionTitle);
+          },
+          isNoStringOrHasAMark },
     };
 
     for (const auto& route : routes)
@@ -293,22 +373,24 @@ TEST (HostileTexts, EveryRouteRefusesEveryTextAndChangesNothing)
         writeBytes (secretFile, route.value);
         for (const auto& hostile : testsupport::hostileTexts (route.tag, route.attribute, route.value, secretFile, fifoPath))
         {
-            SCOPED_TRACE (juce::String (route.name) + ": " + hostile.name);
+            if (route.cannotCarry && route.cannotCarry (hostile))
+                continue;
+
+            const auto expectTaken = hostile.taken && hostile.bytes.getSize() <= route.maxBytes
+                                     && ! (route.refusesUnread && route.refusesUnread (hostile.bytes));
+            SCOPED_TRACE (juce::String (route.name) + ": " + hostile.name + (expectTaken ? " (taken)" : " (refused)"));
             route.prepare();
-            route.deliver (hostile.text);
-            route.expectUnchanged();
+            route.deliver (hostile);
+            expectTaken ? route.expectTaken() : route.expectUnchanged();
         }
     }
-
-    // The news thread checks a downloaded answer with the same function as the cache.
-    for (const auto& hostile : testsupport::hostileTexts ("TERVALO_NEWS_ITEMS", "version", "9.9", secretFile, fifoPath))
-        EXPECT_EQ (kestrin::newsdocument::parse (hostile.text), nullptr) << "news download: " << hostile.name;
 
 #if ! JUCE_WINDOWS
     EXPECT_EQ (fifo.readersSeen(), 0) << "a text made the plug-in open the FIFO its entity names";
 #endif
     testsupport::newsCacheFile().deleteFile();
     settingsFile ("Ondrel.tvs").deleteFile();
+    settingsFile ("Tervalo.tvs").deleteFile();
 }
 
 //==============================================================================

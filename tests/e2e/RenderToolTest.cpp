@@ -474,25 +474,38 @@ TEST_F (RenderToolTest, StateSavedByOneRunRestoresTheParametersInAnother)
         EXPECT_EQ (restoredAgain[i].text, restored[i].text) << restored[i].name;
 }
 
-TEST_F (RenderToolTest, HostileStateFilesAreRefusedWithOneLine)
+TEST_F (RenderToolTest, HostileStateFilesAreRefusedWithOneLineOrTakenAsTheTableSays)
 {
     const auto secretFile = folder.getChildFile ("secret.txt");
     secretFile.replaceWithText ("0.123");
     const auto hostileFile = folder.getChildFile ("hostile.state");
+    // The tool reads up to 16 MiB; the plug-in itself takes a state text of up to 1 MiB.
+    constexpr size_t toolCap = 16 << 20, pluginCap = 1 << 20;
 
     for (const auto& hostile : testsupport::hostileTexts ("Ondrel_SETTINGS", "Mix", "0.123", secretFile, folder.getChildFile ("secret.fifo")))
     {
         // As a preset's text, and as a blob that the processor could have written.
         for (const bool asBlob : { false, true })
         {
-            SCOPED_TRACE (hostile.name + (asBlob ? " (blob)" : " (text)"));
-            const auto bytes = asBlob ? testsupport::binaryStateOf (hostile.text)
-                                      : juce::MemoryBlock (hostile.text.toRawUTF8(), hostile.text.getNumBytesAsUTF8());
+            const auto expectTaken = hostile.taken && hostile.bytes.getSize() <= toolCap;
+            SCOPED_TRACE (hostile.name + (asBlob ? " (blob)" : " (text)") + (expectTaken ? " (taken)" : " (refused)"));
+            const auto bytes = asBlob ? testsupport::binaryStateOf (hostile.bytes) : hostile.bytes;
             ASSERT_TRUE (hostileFile.replaceWithData (bytes.getData(), bytes.getSize()));
 
             const auto result = runTool ({ "--list", "--state", hostileFile.getFullPathName() });
-            EXPECT_EQ (result.exitStatus, 2);
-            EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+            if (! expectTaken)
+            {
+                EXPECT_EQ (result.exitStatus, 2);
+                EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+                continue;
+            }
+
+            EXPECT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
+            const auto parameters = parseList (result.stdoutLines);
+            const auto* mix = findByName (parameters, "Mix");
+            EXPECT_NE (mix, nullptr);
+            if (mix != nullptr)
+                EXPECT_NEAR (mix->value, hostile.bytes.getSize() <= pluginCap ? 0.123f : 1.0f, 1.0e-3f);
         }
     }
 }

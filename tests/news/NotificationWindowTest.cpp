@@ -16,7 +16,7 @@ namespace icons = kestrin::notificationicons;
 
 namespace
 {
-juce::MouseEvent pressOn (juce::Component& component, juce::Point<float> position = {})
+juce::MouseEvent pressOnRow (juce::Component& component, juce::Point<float> position = {})
 {
     return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
              &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false };
@@ -123,7 +123,7 @@ TEST (NotificationWindow, APressOutsideTheListFadesItOutAndShowingAgainBringsItB
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return fixture.window.getAlpha() == 1.0f; }))
         << "the fade-in ends fully shown";
 
-    fixture.window.mouseDown (pressOn (fixture.window, { 10.0f, 300.0f }));
+    fixture.window.mouseDown (pressOnRow (fixture.window, { 10.0f, 300.0f }));
     EXPECT_FALSE (fixture.window.isVisible());
 
     fixture.show (2);
@@ -168,7 +168,7 @@ TEST (NotificationWindow, RowsOpenOnlyWebLinksAndShowTheHandOnlyThen)
         auto& entry = *list.getRow (0);
 
         EXPECT_EQ (entry.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor), row.opens);
-        entry.mouseDown (pressOn (entry));
+        entry.mouseDown (pressOnRow (entry));
         EXPECT_EQ (opened.size(), row.opens ? 1u : 0u);
         if (row.opens)
         {
@@ -239,7 +239,7 @@ TEST (NotificationWindow, AHoveredRowIsHighlightedAndTheLastRowHasNoSeparator)
 
     auto& first = *list.getRow (0);
     auto& second = *list.getRow (1);
-    first.mouseEnter (pressOn (first));
+    first.mouseEnter (pressOnRow (first));
 
     // 0xd2 brightened by 0.08 is 0xd5 at alpha 0xf2; the image stores premultiplied
     // values, so a channel may read back one or two steps lower.

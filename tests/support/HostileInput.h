@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include "core/platform/OutsideXml.h"
+
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,17 +18,53 @@
 
 namespace testsupport
 {
-/** A text that no route may take, with its name for the test's trace. */
+/** A text from outside, as bytes, with what every route must make of it: either refuse it and
+    change nothing, or read it whole, so that the route's attribute holds the route's value. */
 struct HostileText
 {
     juce::String name;
-    juce::String text;
+    juce::MemoryBlock bytes;
+    /** Read (where the route's byte cap lets it in); otherwise refused. */
+    bool taken = false;
+
+    /** True when a juce::String holds exactly these bytes (UTF-8 without a NUL byte), so that a
+        route that hands on a string (the clipboard, a download) can carry them. */
+    bool isText() const
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        return std::memchr (data, 0, bytes.getSize()) == nullptr
+               && juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize());
+    }
+
+    juce::String text() const { return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()); }
 };
 
-/** Texts that must never reach the XML parser, written for a route whose element is `tag`
-    and which keeps a setting in `attribute`: had the route taken the text, that setting would
-    be `value`. The external entities name `secretFile` (whose whole text is `value`) and
-    `fifo` (where a test may keep a FIFO that notices any reader). */
+/** The bytes of a text as UTF-16 behind its byte-order mark. */
+inline juce::MemoryBlock utf16Of (const juce::String& text, bool bigEndian)
+{
+    juce::MemoryOutputStream out;
+    const auto writeUnit = [&] (juce::uint16 unit) { bigEndian ? out.writeShortBigEndian ((short) unit) : out.writeShort ((short) unit); };
+    writeUnit (0xfeff);
+    for (auto character : text)
+    {
+        if (character >= 0x10000)
+        {
+            writeUnit ((juce::uint16) (0xd800 + ((character - 0x10000) >> 10)));
+            writeUnit ((juce::uint16) (0xdc00 + ((character - 0x10000) & 0x3ff)));
+        }
+        else
+        {
+            writeUnit ((juce::uint16) character);
+        }
+    }
+    return out.getMemoryBlock();
+}
+
+/** Texts where a check and a parser could read differently, written for a route whose element
+    is `tag` and which keeps a setting in `attribute`: a text that is taken sets it to `value`,
+    while a decoy that must never be read would set it to "0.9". The external entities name
+    `secretFile` (whose whole text is `value`) and `fifo` (where a test may keep a FIFO that
+    notices any reader). */
 inline std::vector<HostileText> hostileTexts (const juce::String& tag, const juce::String& attribute, const juce::String& value,
                                               const juce::File& secretFile, const juce::File& fifo)
 {
@@ -33,6 +72,10 @@ inline std::vector<HostileText> hostileTexts (const juce::String& tag, const juc
     const auto element = [&] (const juce::String& attributeValue) { return "<" + tag + " " + attribute + "=\"" + attributeValue + "\"/>"; };
     const auto withEntities = [&] (const juce::String& entities, const juce::String& attributeValue)
     { return declaration + "<!DOCTYPE " + tag + " [" + entities + "]>" + element (attributeValue); };
+    const auto withContent = [&] (const juce::String& content)
+    { return "<" + tag + " " + attribute + "=\"" + value + "\">" + content + "</" + tag + ">"; };
+    const auto withOtherAttributes = [&] (const juce::String& attributes)
+    { return "<" + tag + " " + attribute + "=\"" + value + "\" " + attributes + "/>"; };
 
     // Six levels of ten copies each: 10^5 copies of the value.
     juce::String tenfold = "<!ENTITY e0 \"" + value + "\">";
@@ -41,37 +84,149 @@ inline std::vector<HostileText> hostileTexts (const juce::String& tag, const juc
 
     const int deep = 100000;
     const auto opening = "<" + tag + " " + attribute + "=\"" + value + "\">";
-
-    return {
-        { "a self-naming entity", withEntities ("<!ENTITY a \"x&a;\">", "&a;") },
-        { "mutually naming entities", withEntities ("<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">", "&a;") },
-        { "nested entities expanding to 10^5 copies", withEntities (tenfold, "&e5;") },
-        { "an external entity naming a file", withEntities ("<!ENTITY v SYSTEM \"" + secretFile.getFullPathName() + "\">", "&v;") },
-        { "an external entity naming a FIFO", withEntities ("<!ENTITY v SYSTEM \"" + fifo.getFullPathName() + "\">", "&v;") },
-        { "an external document type naming a file",
-          declaration + "<!DOCTYPE " + tag + " SYSTEM \"" + secretFile.getFullPathName() + "\">" + element ("&v;") },
-        { "a declared entity in an otherwise whole element", withEntities ("<!ENTITY v \"" + value + "\">", "&v;") },
-        { "an undeclared entity", declaration + element ("&v;") },
-        { "cut right after an attribute", declaration + "<" + tag + " " + attribute + "=\"" + value + "\"" },
-        { "cut inside a value", declaration + "<" + tag + " " + attribute + "=\"" + value.dropLastCharacters (1) },
-        { "cut before \"/>\"", declaration + "<" + tag + " " + attribute + "=\"" + value + "\" " },
-        { "cut between \"/\" and \">\"", declaration + "<" + tag + " " + attribute + "=\"" + value + "\"/" },
-        { "an unclosed element", declaration + opening },
-        { "a second element behind the first", declaration + element (value) + element (value) },
-        { "elements nested 10^5 deep",
-          declaration + opening + juce::String::repeatedString ("<a>", deep) + juce::String::repeatedString ("</a>", deep) + "</" + tag + ">" },
+    const auto nested = [] (int depth) { return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth); };
+    const auto selfNaming = "<!DOCTYPE " + tag + " [<!ENTITY a \"x&a;\">]>";
+    // Built as a std::string: a juce::String grows by exactly what is appended, which would
+    // make 10^5 appends quadratic.
+    const auto manyAttributes = [] (int count)
+    {
+        std::string attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " x" + std::to_string (i) + "=\"\"";
+        return juce::String (attributes);
     };
+
+    std::vector<HostileText> texts;
+    const auto add = [&] (const juce::String& name, const juce::String& text, bool taken)
+    { texts.push_back ({ name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), taken }); };
+    const auto addBytes = [&] (const juce::String& name, const std::string& bytes, bool taken)
+    { texts.push_back ({ name, juce::MemoryBlock (bytes.data(), bytes.size()), taken }); };
+    constexpr bool refused = false, taken = true;
+
+    // Declarations, and texts cut short.
+    add ("a self-naming entity", withEntities ("<!ENTITY a \"x&a;\">", "&a;"), refused);
+    add ("mutually naming entities", withEntities ("<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">", "&a;"), refused);
+    add ("nested entities expanding to 10^5 copies", withEntities (tenfold, "&e5;"), refused);
+    add ("an external entity naming a file", withEntities ("<!ENTITY v SYSTEM \"" + secretFile.getFullPathName() + "\">", "&v;"), refused);
+    add ("an external entity naming a FIFO", withEntities ("<!ENTITY v SYSTEM \"" + fifo.getFullPathName() + "\">", "&v;"), refused);
+    add ("an external document type naming a file",
+         declaration + "<!DOCTYPE " + tag + " SYSTEM \"" + secretFile.getFullPathName() + "\">" + element ("&v;"), refused);
+    add ("a declared entity in an otherwise whole element", withEntities ("<!ENTITY v \"" + value + "\">", "&v;"), refused);
+    add ("a document type without entities", "<!DOCTYPE " + tag + ">" + element (value), refused);
+    add ("a document type in lower case", "<!doctype " + tag + ">" + element (value), refused);
+    add ("cut right after an attribute", declaration + "<" + tag + " " + attribute + "=\"" + value + "\"", refused);
+    add ("cut inside a value", declaration + "<" + tag + " " + attribute + "=\"" + value.dropLastCharacters (1), refused);
+    add ("cut before \"/>\"", declaration + "<" + tag + " " + attribute + "=\"" + value + "\" ", refused);
+    add ("cut between \"/\" and \">\"", declaration + "<" + tag + " " + attribute + "=\"" + value + "\"/", refused);
+    add ("an unclosed element", declaration + opening, refused);
+    add ("a second element behind the first", declaration + element (value) + element (value), refused);
+
+    // Comment and instruction openers that are also closers for a reader that looks for the
+    // closer from the opener's first byte. The first is the text that crashed JUCE's reader
+    // behind the old check: the declaration sits in the comment's tail.
+    add ("a comment opener that closes, an instruction and a self-naming entity",
+         "<!--><?x -->" + selfNaming + element ("&a;") + "<?x ?>" + element (value), refused);
+    add ("a comment opener that closes, an instruction and an entity naming a FIFO",
+         "<!--><?x --><!DOCTYPE " + tag + " [<!ENTITY v SYSTEM \"" + fifo.getFullPathName() + "\">]>" + element ("&v;") + "<?x ?>"
+             + element (value),
+         refused);
+    add ("a comment opener that closes, hiding a decoy element", "<!--> " + element ("0.9") + " -->" + element (value), taken);
+    add ("an instruction opener that closes", "<?>" + element (value), refused);
+    add ("an instruction holding a declaration", "<?x " + selfNaming + " ?>" + element (value), taken);
+    add ("\"--\" inside a comment", "<!-- a -- b -->" + element (value), refused);
+    add ("a comment that ends in \"--->\"", "<!-- a --->" + element (value), refused);
+
+    // Markup inside quoted attribute values.
+    add ("a '<' inside a value", "<" + tag + " x=\"" + selfNaming + "\" " + attribute + "=\"" + value + "\"/>", refused);
+    add ("closers and quotes inside values", withOtherAttributes ("x='\"--> ?> ]]>' y=\"'/>\""), taken);
+    add ("a declaration written with character numbers inside a value",
+         withOtherAttributes ("x=\"&#60;!DOCTYPE " + tag + " [&#60;!ENTITY a '&#38;a;'>]>\""), taken);
+
+    // Declarations hidden inside each kind of markup, and where no markup hides them.
+    add ("a declaration inside a comment", "<!-- " + selfNaming + " -->" + element (value), taken);
+    add ("a declaration inside a CDATA section", withContent ("<![CDATA[" + selfNaming + "]]>"), taken);
+    add ("a declaration inside the element", withContent (selfNaming), refused);
+    add ("an entity declaration inside the element", withContent ("<!ENTITY a \"x\">"), refused);
+    add ("a declaration after the element", element (value) + selfNaming, refused);
+    add ("a CDATA section before the element", "<![CDATA[x]]>" + element (value), refused);
+
+    // Byte-order marks and encodings: JUCE's own reading of bytes is the reference.
+    const auto document = declaration + element (value);
+    add ("a UTF-8 byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf") + document, taken);
+    add ("two UTF-8 byte-order marks", juce::String::fromUTF8 ("\xef\xbb\xbf\xef\xbb\xbf") + document, refused);
+    add ("a UTF-8 byte-order mark after the declaration", declaration + juce::String::fromUTF8 ("\xef\xbb\xbf") + element (value), refused);
+    add ("a declaration that names another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + withContent (juce::String::fromUTF8 ("\xc3\xa9")), taken);
+    for (const bool bigEndian : { false, true })
+    {
+        const auto utf16 = utf16Of (document + juce::String::fromUTF8 ("<!-- \xf0\x9f\x8e\xb5 -->"), bigEndian);
+        texts.push_back ({ juce::String ("UTF-16 ") + (bigEndian ? "big" : "little") + "-endian with its byte-order mark", utf16, taken });
+    }
+    addBytes ("a UTF-16 byte-order mark in front of UTF-8", "\xff\xfe" + document.toStdString(), refused);
+    {
+        auto loneSurrogate = utf16Of (element (value), false);
+        loneSurrogate.append ("\x00\xd8", 2);
+        texts.push_back ({ "UTF-16 with a lone surrogate", loneSurrogate, refused });
+    }
+    addBytes ("Windows-1252 bytes, which JUCE reads as such", declaration.toStdString() + "<!-- F\xfcr -->" + element (value).toStdString(), taken);
+
+    // NUL bytes, which no text may hold.
+    addBytes ("a NUL byte after the element", element (value).toStdString() + std::string (1, '\0'), refused);
+    addBytes ("a NUL byte inside a value",
+              "<" + tag.toStdString() + " " + attribute.toStdString() + "=\"" + value.toStdString() + std::string (1, '\0') + "\"/>", refused);
+    addBytes ("a NUL byte before a declaration", element (value).toStdString() + std::string (1, '\0') + selfNaming.toStdString(), refused);
+
+    // White space that XML does not count as such.
+    add ("a form feed between tag and attribute", "<" + tag + "\f" + attribute + "=\"" + value + "\"/>", refused);
+    add ("a vertical tab before the element", "\v" + element (value), refused);
+    add ("a no-break space between tag and attribute",
+         "<" + tag + juce::String::fromUTF8 ("\xc2\xa0") + attribute + "=\"" + value + "\"/>", refused);
+    add ("a no-break space before the element", juce::String::fromUTF8 ("\xc2\xa0") + element (value), refused);
+    add ("an ideographic space between attributes",
+         withOtherAttributes (juce::String::fromUTF8 ("x=\"1\"\xe3\x80\x80y=\"2\"")), refused);
+
+    // References to entities nobody declared, and to characters XML does not allow.
+    add ("an undeclared entity", declaration + element ("&v;"), refused);
+    add ("an undeclared entity in the text", withContent ("&nbsp;"), refused);
+    add ("a predefined entity in upper case", element ("&AMP;"), refused);
+    add ("an entity without its semicolon", element ("&amp"), refused);
+    for (const auto* reference : { "&#0;", "&#1;", "&#xD800;", "&#xFFFE;", "&#x110000;", "&#99999999999;" })
+        add (juce::String ("a reference to the invalid character ") + reference, element (value + reference), refused);
+
+    // Nesting beyond the bound, hidden inside each kind of markup and in the open.
+    add ("elements nested 10^5 deep", declaration + opening + nested (deep) + "</" + tag + ">", refused);
+    add ("elements nested exactly to the bound", withContent (nested (outsidexml::maxDepth - 1)), taken);
+    add ("elements nested one beyond the bound", withContent (nested (outsidexml::maxDepth)), refused);
+    add ("nesting inside a comment", withContent ("<!-- " + nested (1000) + " -->"), taken);
+    add ("nesting inside an instruction", withContent ("<?x " + nested (1000) + " ?>"), taken);
+    add ("nesting inside a CDATA section", withContent ("<![CDATA[" + nested (1000) + "]]>"), taken);
+    add ("nesting written with character numbers inside a value",
+         withOtherAttributes ("x=\"" + juce::String::repeatedString ("&#60;a>", 1000) + "\""), taken);
+
+    // Many and large attributes.
+    add ("attributes up to the bound", withOtherAttributes (manyAttributes (outsidexml::maxAttributes - 1)), taken);
+    add ("one attribute beyond the bound", withOtherAttributes (manyAttributes (outsidexml::maxAttributes)), refused);
+    add ("10^5 attributes", withOtherAttributes (manyAttributes (100000)), refused);
+    add ("an attribute given twice", "<" + tag + " " + attribute + "=\"" + value + "\" " + attribute + "=\"0.9\"/>", refused);
+    add ("a 1 MiB attribute value", withOtherAttributes ("x=\"" + juce::String::repeatedString ("x", 1 << 20) + "\""), taken);
+
+    return texts;
 }
 
 /** JUCE's binary wrapping of a state text (as copyXmlToBinary writes it), with a true length. */
-inline juce::MemoryBlock binaryStateOf (const juce::String& text)
+inline juce::MemoryBlock binaryStateOf (const juce::MemoryBlock& text)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) text.getSize());
+    out.write (text.getData(), text.getSize());
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock binaryStateOf (const juce::String& text)
+{
+    return binaryStateOf (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 #if ! JUCE_WINDOWS
