@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/OutsideXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -17,8 +19,8 @@ public:
 
     /** The most attributes a loaded settings element keeps. The global file is shared by all
         of the maker's products, so keys this product does not know are kept too, up to this
-        many, however many a hostile file holds. */
-    static constexpr int maxAttributes = 256;
+        many, however many a hostile file holds: as many as the reader takes on one element. */
+    static constexpr int maxAttributes = outsidexml::maxAttributes;
 
     /** The element a parsed settings file gives: a new element of the same tag name holding
         the first maxAttributes attributes of `parsed`, sorted by name ignoring case (names
