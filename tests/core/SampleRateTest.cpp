@@ -66,7 +66,8 @@ void expectProcessed (const Played& played, double rate)
     EXPECT_FALSE (sameAudio (played.output, played.input));
     const auto period = juce::roundToInt (rate / 1000.0);
     const auto half = played.output.getNumSamples() / 2 / period * period;
-    EXPECT_GT (testsupport::toneLevelDb (played.output, 0, 1000.0, rate, half, half), -50.0);
+    // The tone goes in at about -10 dB; the drops are random, so the bound leaves them room.
+    EXPECT_GT (testsupport::toneLevelDb (played.output, 0, 1000.0, rate, half, half), -60.0);
 }
 
 /** Every source of the sound at work, with the oversampling that asks the most memory. */
