@@ -8,6 +8,13 @@ namespace
 {
 constexpr const char* notANewsDocumentText = "The news server's answer is not a news document.";
 constexpr const char* cacheNotWrittenText = "The news cache could not be written.";
+
+/** Pins the module once per process, the first time a pass is about to start. */
+bool keepOurModuleLoaded()
+{
+    static const bool kept = platform::keepThisModuleLoaded();
+    return kept;
+}
 } // namespace
 
 /** Everything the news thread touches. The thread holds a share, so the owner may go while a
@@ -19,7 +26,6 @@ struct PluginNotifications::Shared
           options (std::move (newsOptions)),
           download (options.server, options.connectionTimeoutMs, [this] { goOnWith (Step::downloadStop); })
     {
-        passEnded.signal(); // no pass yet
     }
 
     void runPass (const juce::File& cache);
@@ -42,7 +48,6 @@ struct PluginNotifications::Shared
     std::atomic<int> unread { 0 };
     std::atomic<bool> shouldExit { false };
     std::atomic<bool> passRunning { false };
-    juce::WaitableEvent passEnded { true };
 
     mutable juce::CriticalSection lock;
     juce::String statusText;               // guarded by lock
@@ -61,13 +66,11 @@ PluginNotifications::PluginNotifications (const juce::String& productText, Optio
 
 PluginNotifications::~PluginNotifications()
 {
-    // Only signals, then waits a bounded time: the news thread tears its download down itself,
-    // and every other step is short and checks the flag, so a pass usually ends well inside
-    // the bound. One that does not (a name lookup that never answers, a file system that
-    // hangs) finishes later on its own share.
+    // Only signals, never waits: a host destroys instances on its own thread, one after the
+    // other, and a name lookup that never answers would hold each destroy as long as it takes.
+    // The news thread tears its download down itself and finishes on its own share.
     shared->shouldExit = true;
     shared->download.requestStop();
-    shared->passEnded.wait (shared->options.stopTimeoutMs);
 }
 
 void PluginNotifications::checkAndStart()
@@ -93,20 +96,23 @@ void PluginNotifications::checkAndStart()
     if (shared->passRunning.exchange (true))
         return;
 
-    shared->passEnded.reset();
+    // A pass may outlive this instance, and the host may unload the module as soon as its
+    // instances are gone: without its code kept loaded there is no pass.
+    if (! keepOurModuleLoaded())
+    {
+        shared->passRunning = false;
+        return;
+    }
+
     const auto launched = juce::Thread::launch ([pass = shared, cache]
     {
         juce::Thread::setCurrentThreadName ("TervaloPN");
         pass->runPass (cache);
         pass->passRunning = false;
-        pass->passEnded.signal();
     });
 
     if (! launched)
-    {
         shared->passRunning = false;
-        shared->passEnded.signal();
-    }
 }
 
 double PluginNotifications::cacheAgeHours (const juce::File& cache) const

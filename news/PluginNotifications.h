@@ -20,10 +20,11 @@ namespace kestrin
     (an atomic) on the message thread while the news thread may be writing them.
 
     Everything the news thread touches lives in a share of its own, which the thread holds
-    too. The destructor only asks the pass to stop and waits a bounded time for it: whatever
-    stopping costs (tearing the download down, joining its worker) the news thread does. A
-    pass that has not ended by then finishes by itself on its own share. A thread is never
-    ended by force: that aborts the host. */
+    too. The destructor only asks the pass to stop and returns: whatever stopping costs
+    (tearing the download down, joining its worker, a name lookup that never answers) the news
+    thread pays, and it finishes by itself on its own share. So that its code is still there
+    when it does, a pass keeps the module that holds it loaded until the process ends. A
+    thread is never ended by force: that aborts the host. */
 class PluginNotifications
 {
 public:
@@ -42,8 +43,6 @@ public:
     {
         NewsServer server = NewsServer::tervalo();
         int connectionTimeoutMs = 10000;
-        /** How long the destructor waits for the news thread once it has asked its pass to stop. */
-        int stopTimeoutMs = 4000;
         std::function<juce::int64()> currentTimeMillis = [] { return juce::Time::currentTimeMillis(); };
         std::function<void (Step)> beforeStep;
     };

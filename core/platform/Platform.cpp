@@ -12,7 +12,9 @@
 #else
  #include <cstdlib>
  #include <cerrno>
+ #include <dlfcn.h>
  #include <fcntl.h>
+ #include <link.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -319,5 +321,30 @@ FileStart readStartOfRegularFile (const juce::File& file, size_t maxBytes)
     close (descriptor);
 #endif
     return start;
+}
+
+bool keepThisModuleLoaded()
+{
+#if JUCE_WINDOWS
+    // Asked from an address inside this module, so it is the module that holds this code,
+    // whatever the host named it; pinned, it stays loaded until the process ends.
+    HMODULE module = nullptr;
+    return GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCWSTR> (&keepThisModuleLoaded), &module) != 0;
+#else
+    Dl_info info {};
+    link_map* module = nullptr;
+    if (dladdr1 (reinterpret_cast<void*> (&keepThisModuleLoaded), &info, reinterpret_cast<void**> (&module), RTLD_DL_LINKMAP) == 0
+        || module == nullptr)
+        return false;
+
+    // The program itself (an empty name) is never unloaded.
+    if (module->l_name == nullptr || module->l_name[0] == '\0')
+        return true;
+
+    // Opened again under the name the loader gave it: that finds this very module, never
+    // loads another, and marks it never to be unloaded. The handle is kept on purpose.
+    return dlopen (module->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+#endif
 }
 } // namespace platform

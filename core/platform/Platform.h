@@ -45,4 +45,10 @@ struct FileStart
     another process. The cap holds whatever size the file reports or turns into while it is
     read. */
 FileStart readStartOfRegularFile (const juce::File& file, size_t maxBytes);
+
+/** Keeps the module that holds our code (the plug-in's shared library or DLL, or the program
+    it is built into) loaded until the process ends, whatever the host unloads. A thread that
+    may outlive everything else of ours calls it first, so its code is never unmapped under it.
+    False when the system would not pin it. */
+bool keepThisModuleLoaded();
 } // namespace platform

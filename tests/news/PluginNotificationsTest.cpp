@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "news/PluginNotifications.h"
 #include "support/HostileInput.h"
@@ -265,7 +266,7 @@ bool waitForOneRequest (LoopbackHttpServer& server)
 }
 } // namespace
 
-TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheBound)
+TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersCancelsTheDownload)
 {
     if (testsupport::runsUnderWine())
         GTEST_SKIP() << wineKeepsWaitingOnASilentServer;
@@ -273,18 +274,25 @@ TEST (PluginNotifications, DestroyingWhileTheServerNeverAnswersReturnsWithinTheB
     const testsupport::NewsSwitch newsOn (true);
     LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::silence(); });
 
-    // The product's connection time-out, and a stop bound long enough that only the
-    // cancelled stream (not the forced end of the thread) can make the destructor quick.
-    auto options = testsupport::loopbackNewsOptions (server.getPort(), 10000);
-    options.stopTimeoutMs = 20000;
-    auto news = std::make_unique<PluginNotifications> ("ondrl", options);
-    news->checkAndStart();
+    // The pass holds this token: it is freed when the pass ends.
+    auto token = std::make_shared<int> (0);
+    const std::weak_ptr<int> passWatch = token;
+    auto options = testsupport::loopbackNewsOptions (server.getPort(), 30000);
+    options.beforeStep = [token] (PluginNotifications::Step) {};
+    token.reset();
 
+    auto news = std::make_unique<PluginNotifications> ("ondrl", options);
+    options = {};
+    news->checkAndStart();
     ASSERT_TRUE (waitForOneRequest (server));
 
+    // Only the cancelled stream, not the connection's time-out of 30 s, can end the pass soon.
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "well inside the stop bound of 20 s";
+    for (int i = 0; i < 3000 && ! passWatch.expired(); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_TRUE (passWatch.expired());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 15000.0) << "well inside the connection's time-out of 30 s";
 }
 
 namespace
@@ -298,7 +306,7 @@ struct StepGate
 };
 } // namespace
 
-TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesWithinItsBoundAndThePassEndsOnItsOwn)
+TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesAtOnceAndThePassEndsOnItsOwn)
 {
     using Step = PluginNotifications::Step;
     const testsupport::NewsSwitch newsOn (true);
@@ -316,7 +324,6 @@ TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesWithinItsBoundAndThe
         auto news = [&]
         {
             auto options = testsupport::loopbackNewsOptions (server.getPort());
-            options.stopTimeoutMs = 200;
             options.beforeStep = [gate] (Step reached)
             {
                 if (reached != gate->heldStep)
@@ -329,8 +336,8 @@ TEST (PluginNotifications, DestroyedWhileAStepIsHeldItLeavesWithinItsBoundAndThe
         news->checkAndStart();
         ASSERT_TRUE (gate->reached.wait (10000));
 
-        // Never a forced end of the thread (that aborts the process): the destructor waits its
-        // bound and leaves the held pass behind.
+        // Never a forced end of the thread (that aborts the process): the destructor leaves the
+        // held pass behind.
         const auto started = juce::Time::getMillisecondCounterHiRes();
         news.reset();
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
@@ -369,7 +376,6 @@ TEST (PluginNotifications, DestroyedWhileTheDownloadsTeardownBlocksItLeavesAtOnc
     const auto destroyingThread = std::this_thread::get_id();
 
     auto options = testsupport::loopbackNewsOptions (server.getPort(), 30000);
-    options.stopTimeoutMs = 100;
     options.beforeStep = [gate, heldOnTheDestroyingThread, destroyingThread] (Step reached)
     {
         if (reached != gate->heldStep)
@@ -385,7 +391,7 @@ TEST (PluginNotifications, DestroyedWhileTheDownloadsTeardownBlocksItLeavesAtOnc
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     news.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0) << "the destructor only signals and waits its bound of 100 ms";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 500.0) << "the destructor only signals";
 
     ASSERT_TRUE (gate->reached.wait (10000)) << "the stopped download is torn down";
     EXPECT_FALSE (heldOnTheDestroyingThread->load());
@@ -440,4 +446,50 @@ TEST (PluginNotifications, AFifoInPlaceOfTheCacheIsNeverReadAndTheDownloadReplac
     ASSERT_EQ (news.getNumEntries(), 1);
     EXPECT_EQ (news.getEntries()[0].title, "New Version Available: v.1.2.10");
 #endif
+}
+
+TEST (PluginNotifications, DestroyingInstancesWhoseDownloadTeardownsHangReturnsAtOnceEveryTime)
+{
+    if (testsupport::runsUnderWine())
+        GTEST_SKIP() << wineKeepsWaitingOnASilentServer;
+
+    // A host destroys its instances one after the other on its own thread: with a name server
+    // that never answers, every teardown hangs, and no destroy may wait for one.
+    using Step = PluginNotifications::Step;
+    const testsupport::NewsSwitch newsOn (true);
+    LoopbackHttpServer server ([] (const juce::String&) { return LoopbackHttpServer::silence(); });
+
+    auto gate = std::make_shared<StepGate>();
+    gate->heldStep = Step::downloadStop;
+    const std::weak_ptr<StepGate> gateWatch = gate;
+
+    constexpr int instanceCount = 8;
+    std::vector<std::unique_ptr<PluginNotifications>> instances;
+    for (int i = 0; i < instanceCount; ++i)
+    {
+        auto options = testsupport::loopbackNewsOptions (server.getPort(), 30000);
+        options.beforeStep = [gate] (Step reached)
+        {
+            if (reached == gate->heldStep)
+                gate->released.wait (20000);
+        };
+        instances.push_back (std::make_unique<PluginNotifications> ("ondrl", std::move (options)));
+        instances.back()->checkAndStart();
+    }
+
+    for (int i = 0; i < 6000 && server.getRequestPaths().size() < instanceCount; ++i)
+        juce::Thread::sleep (10);
+    ASSERT_EQ (server.getRequestPaths().size(), instanceCount) << "every download is waiting for its answer";
+
+    // 50 ms a destroy is generous for one that only signals; one that waited for its pass
+    // would take the whole hang.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    instances.clear();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0 * instanceCount);
+
+    gate->released.signal();
+    gate.reset();
+    for (int i = 0; i < 2000 && ! gateWatch.expired(); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_TRUE (gateWatch.expired()) << "every pass ends on its own once its teardown ends";
 }

@@ -25,8 +25,8 @@ std::filesystem::path makeFreshHome()
 
     setenv ("HOME", home.c_str(), 1);
     setenv ("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-    unsetenv ("http_proxy");
-    unsetenv ("https_proxy");
+    for (const auto* proxy : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+        unsetenv (proxy);
     return home;
 }
 } // namespace
