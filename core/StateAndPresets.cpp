@@ -3,6 +3,7 @@
 #include "core/InitPreset.h"
 #include "core/OndrelProcessor.h"
 #include "core/PresetMarker.h"
+#include "core/ProcessingSuspension.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/Platform.h"
 
@@ -139,40 +140,37 @@ bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
 
 void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool presetMode)
 {
-    const bool wasSuspended = isSuspended();
-    suspendProcessing (true);
+    if (element == nullptr || ! isStateElement (*element))
+        return;
 
-    if (element != nullptr && isStateElement (*element))
+    // No block runs half through the change. A parameter listener may throw (and a host's call
+    // guard catch it): the processor resumes all the same.
+    const ScopedProcessingSuspension suspension (*this);
+    releaseResources();
+
+    for (auto* parameter : getParameters())
     {
-        releaseResources();
+        const auto name = parameter->getName (50);
+        if (presetMode && (name.removeCharacters (" ") == "Bypass" || isParameterLocked (name)))
+            continue;
 
-        for (auto* parameter : getParameters())
-        {
-            const auto name = parameter->getName (50);
-            if (presetMode && (name.removeCharacters (" ") == "Bypass" || isParameterLocked (name)))
-                continue;
+        const auto defaultValue = parameter->getDefaultValue();
+        auto loaded = static_cast<float> (element->getDoubleAttribute (attributeNameOf (*parameter), defaultValue));
+        if (! std::isfinite (loaded))
+            loaded = defaultValue;
+        // Every value lands in its parameter's range, so the host and the next save agree.
+        loaded = juce::jlimit (0.0f, 1.0f, loaded);
 
-            const auto defaultValue = parameter->getDefaultValue();
-            auto loaded = static_cast<float> (element->getDoubleAttribute (attributeNameOf (*parameter), defaultValue));
-            if (! std::isfinite (loaded))
-                loaded = defaultValue;
-            // Every value lands in its parameter's range, so the host and the next save agree.
-            loaded = juce::jlimit (0.0f, 1.0f, loaded);
-
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (loaded);
-            parameter->endChangeGesture();
-        }
-
-        setEchoLevelPost (element->getBoolAttribute ("EchoLevelPost", true));
-        setOversampling (element->getIntAttribute ("Oversample", 1));
-
-        if (presetMode)
-            reset();
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (loaded);
+        parameter->endChangeGesture();
     }
 
-    if (! wasSuspended)
-        suspendProcessing (false);
+    setEchoLevelPost (element->getBoolAttribute ("EchoLevelPost", true));
+    setOversampling (element->getIntAttribute ("Oversample", 1));
+
+    if (presetMode)
+        reset();
 }
 
 //==============================================================================
