@@ -118,7 +118,9 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A text that is not one whole element without declarations changes nothing at all.
     const auto parsed = outsidexml::parseBinaryState (data, (size_t) juce::jmax (0, sizeInBytes), maxStateTextBytes);
     const auto& element = parsed.element;
-    if (element == nullptr)
+    // Nor does any root but the state element: the preset and lock texts and the host's bypass
+    // come only with the values they belong to.
+    if (element == nullptr || ! isStateElement (*element))
         return;
 
     const auto lockTextFromState = element->getStringAttribute ("ParameterLock");
@@ -128,14 +130,14 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     setPresetName (element->getStringAttribute ("Preset"));
     setLocks (lockList, lockTextFromState);
     loadStateFromXml (element.get(), false);
-
-    if (isStateElement (*element))
-        hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
+    hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
 }
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
 {
-    return element.getTagName().equalsIgnoreCase (settings.productName + stateTagSuffix);
+    // Host states, presets and the clipboard have always carried exactly this tag; a root in
+    // any other spelling was never written by the plug-in.
+    return element.getTagName() == settings.productName + stateTagSuffix;
 }
 
 void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool presetMode)
