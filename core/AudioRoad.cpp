@@ -2,6 +2,7 @@
 
 #include "core/OndrelProcessor.h"
 
+#include "core/ProcessingSuspension.h"
 #include "core/SampleRates.h"
 #include "dsp/BufferSizing.h"
 
@@ -183,7 +184,7 @@ bool OndrelProcessor::applyOversampling()
     // The switch restarts the wire path; while the host plays, it happens in a faded-out gap.
     if (! wasSuspended)
         fadeOutWhileProcessing();
-    suspendProcessing (true);
+    const ScopedProcessingSuspension suspension (*this);
 
     const auto ready = prepareWirePath();
     if (! ready)
@@ -191,10 +192,6 @@ bool OndrelProcessor::applyOversampling()
 
     parametersChanged = true;
     switchFade.release();
-
-    if (! wasSuspended)
-        suspendProcessing (false);
-
     return ready;
 }
 

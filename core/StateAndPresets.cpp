@@ -3,6 +3,7 @@
 #include "core/InitPreset.h"
 #include "core/OndrelProcessor.h"
 #include "core/PresetMarker.h"
+#include "core/ProcessingSuspension.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/Platform.h"
 
@@ -117,7 +118,9 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A text that is not one whole element without declarations changes nothing at all.
     const auto parsed = outsidexml::parseBinaryState (data, (size_t) juce::jmax (0, sizeInBytes), maxStateTextBytes);
     const auto& element = parsed.element;
-    if (element == nullptr)
+    // Nor does any root but the state element: the preset and lock texts and the host's bypass
+    // come only with the values they belong to.
+    if (element == nullptr || ! isStateElement (*element))
         return;
 
     const auto lockTextFromState = element->getStringAttribute ("ParameterLock");
@@ -127,52 +130,49 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     setPresetName (element->getStringAttribute ("Preset"));
     setLocks (lockList, lockTextFromState);
     loadStateFromXml (element.get(), false);
-
-    if (isStateElement (*element))
-        hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
+    hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
 }
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
 {
-    return element.getTagName().equalsIgnoreCase (settings.productName + stateTagSuffix);
+    // Host states, presets and the clipboard have always carried exactly this tag; a root in
+    // any other spelling was never written by the plug-in.
+    return element.getTagName() == settings.productName + stateTagSuffix;
 }
 
 void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool presetMode)
 {
-    const bool wasSuspended = isSuspended();
-    suspendProcessing (true);
+    if (element == nullptr || ! isStateElement (*element))
+        return;
 
-    if (element != nullptr && isStateElement (*element))
+    // No block runs half through the change. A parameter listener may throw (and a host's call
+    // guard catch it): the processor resumes all the same.
+    const ScopedProcessingSuspension suspension (*this);
+    releaseResources();
+
+    for (auto* parameter : getParameters())
     {
-        releaseResources();
+        const auto name = parameter->getName (50);
+        if (presetMode && (name.removeCharacters (" ") == "Bypass" || isParameterLocked (name)))
+            continue;
 
-        for (auto* parameter : getParameters())
-        {
-            const auto name = parameter->getName (50);
-            if (presetMode && (name.removeCharacters (" ") == "Bypass" || isParameterLocked (name)))
-                continue;
+        const auto defaultValue = parameter->getDefaultValue();
+        auto loaded = static_cast<float> (element->getDoubleAttribute (attributeNameOf (*parameter), defaultValue));
+        if (! std::isfinite (loaded))
+            loaded = defaultValue;
+        // Every value lands in its parameter's range, so the host and the next save agree.
+        loaded = juce::jlimit (0.0f, 1.0f, loaded);
 
-            const auto defaultValue = parameter->getDefaultValue();
-            auto loaded = static_cast<float> (element->getDoubleAttribute (attributeNameOf (*parameter), defaultValue));
-            if (! std::isfinite (loaded))
-                loaded = defaultValue;
-            // Every value lands in its parameter's range, so the host and the next save agree.
-            loaded = juce::jlimit (0.0f, 1.0f, loaded);
-
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (loaded);
-            parameter->endChangeGesture();
-        }
-
-        setEchoLevelPost (element->getBoolAttribute ("EchoLevelPost", true));
-        setOversampling (element->getIntAttribute ("Oversample", 1));
-
-        if (presetMode)
-            reset();
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (loaded);
+        parameter->endChangeGesture();
     }
 
-    if (! wasSuspended)
-        suspendProcessing (false);
+    setEchoLevelPost (element->getBoolAttribute ("EchoLevelPost", true));
+    setOversampling (element->getIntAttribute ("Oversample", 1));
+
+    if (presetMode)
+        reset();
 }
 
 //==============================================================================

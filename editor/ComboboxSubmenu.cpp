@@ -5,8 +5,8 @@
 #include "editor/PresetActions.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
-#include <set>
 
 namespace kestrin
 {
@@ -137,43 +137,79 @@ void ComboboxSubmenu::refresh (bool delayed)
 
 std::vector<ComboboxSubmenu::ScannedFolder> ComboboxSubmenu::scanFolderTree (const juce::File& root)
 {
-    std::vector<ScannedFolder> folders { { root, 0, {}, {} } };
-    std::set<juce::String> listedFolders { platform::realPathKey (root) }; // by real path: every folder once
+    std::vector<ScannedFolder> folders { { root, root, 0, 0, {}, {} } };
+    std::map<juce::String, size_t> claimedFolders { { platform::realPathKey (root), 0 } }; // by real path: every folder once
     int foldersLeft = maxFolders;
     int entriesLeft = maxFolderEntries;
-    NameSorter sorter;
 
-    // Breadth first: each folder is read, and claims its sub-folders, before any folder of the
-    // level below, so the bounds go to the presets nearest the top whatever a link leads to,
-    // and a folder that sits here and is also linked from deeper down is listed here.
-    for (size_t index = 0; index < folders.size(); ++index)
+    const auto moveUnder = [&folders] (size_t index, size_t parent, const juce::File& listed)
     {
-        const auto folder = folders[index].folder;
-        const auto depth = folders[index].depth;
-        auto listing = listFolder (folder, entriesLeft);
-        listing.folders.sort (sorter);
+        auto& formerSiblings = folders[folders[index].parent].subFolders;
+        formerSiblings.erase (std::find (formerSiblings.begin(), formerSiblings.end(), index));
+        folders[index].parent = parent;
+        folders[index].listedAs = listed;
+        folders[index].depth = folders[parent].depth + 1;
+        folders[parent].subFolders.push_back (index);
+    };
 
-        std::vector<std::pair<int, size_t>> claimed; // place in the sorted listing, index in folders
-        for (const auto place : claimOrder (listing.folders, depth == 0))
+    const auto claimSubFolder = [&] (size_t parent, const juce::File& listed)
+    {
+        const auto depth = folders[parent].depth + 1;
+        if (depth > maxFolderDepth || foldersLeft <= 0)
+            return;
+
+        const auto subFolder = followLink (listed);
+        if (! subFolder.isDirectory())
+            return;
+
+        const auto [claimed, isNew] = claimedFolders.try_emplace (platform::realPathKey (subFolder), folders.size());
+        if (isNew)
         {
-            if (depth >= maxFolderDepth || foldersLeft <= 0)
-                break;
-
-            const auto subFolder = followLink (listing.folders[place]);
-            if (subFolder.isDirectory() && listedFolders.insert (platform::realPathKey (subFolder)).second)
-            {
-                claimed.emplace_back (place, folders.size());
-                folders.push_back ({ subFolder, depth + 1, {}, {} });
-                --foldersLeft;
-            }
+            folders[parent].subFolders.push_back (folders.size());
+            folders.push_back ({ subFolder, listed, parent, depth, {}, {} });
+            --foldersLeft;
         }
+        // A folder is listed where it sits nearest the top: one that a link inside Factory or
+        // User reached first moves up to where it is found again, nearer the presets folder.
+        else if (folders[claimed->second].depth > depth)
+        {
+            moveUnder (claimed->second, parent, listed);
+        }
+    };
+
+    const auto readFolder = [&] (size_t index)
+    {
+        NameSorter sorter;
+        auto listing = listFolder (folders[index].folder, entriesLeft);
+        listing.folders.sort (sorter);
+        for (const auto place : claimOrder (listing.folders, index == 0))
+            claimSubFolder (index, listing.folders[place]);
 
         // The submenus keep the folder's sorted order, whatever order they were claimed in.
-        std::sort (claimed.begin(), claimed.end());
-        for (const auto& [place, subIndex] : claimed)
-            folders[index].subFolders.push_back (subIndex);
+        auto& subFolders = folders[index].subFolders;
+        std::stable_sort (subFolders.begin(), subFolders.end(), [&folders] (size_t first, size_t second)
+                          { return NameSorter::compareElements (folders[first].listedAs, folders[second].listedAs) < 0; });
         folders[index].presets = std::move (listing.presets);
-    }
+    };
+
+    // Breadth first: each folder is read, and claims its sub-folders, before any folder of the
+    // level below, so the bounds go to the presets nearest the top whatever a link leads to.
+    const auto readFrom = [&] (size_t first)
+    {
+        for (auto index = first; index < folders.size(); ++index)
+            readFolder (index);
+    };
+
+    // Factory and User come first, with everything below them, so thousands of files or
+    // folders beside them never crowd them out: the presets folder's own files and its other
+    // folders share what the two leave.
+    for (const auto* name : { factoryFolderName, presetactions::userFolderName })
+        claimSubFolder (0, root.getChildFile (name));
+    readFrom (1);
+
+    const auto firstOther = folders.size();
+    readFolder (0);
+    readFrom (firstOther);
     return folders;
 }
 

@@ -26,9 +26,10 @@ public:
     /** Bounds of one rescan, which runs on the message thread. Every real folder is listed
         once, however many links reach it, and a link out to a large folder (a whole disk)
         yields a bounded menu; within them a rescan reads a few thousand folder entries at
-        most, so the editor never waits noticeably for it. The bounds are spent on the folders
-        nearest the presets folder first ("Factory" and "User" before its other sub-folders,
-        each level before the one below), so a link to a large tree never crowds them out. */
+        most, so the editor never waits noticeably for it. The bounds are spent on "Factory"
+        and "User" first, with everything below them, then on the presets folder's own files
+        and its other sub-folders, each tree level by level: neither a crowded presets folder
+        nor a link to a large tree crowds out the presets nearest the top. */
     static constexpr int maxFolderDepth = 8;       // levels of submenus below the presets folder
     static constexpr int maxFolders = 256;         // submenus in the whole menu
     static constexpr int maxFolderEntries = 5000;  // files and folders read from disk per rescan
@@ -94,13 +95,16 @@ private:
     struct ScannedFolder
     {
         juce::File folder;
+        juce::File listedAs; // the name its parent lists it under (a link's own), for the order
+        size_t parent = 0;
         int depth = 0;
         std::vector<size_t> subFolders; // indices into the rescan's folders
         juce::Array<juce::File> presets;
     };
 
     /** The folders of one rescan within the bounds, the presets folder first and the rest
-        in the order they were read: level by level. */
+        in the order they were claimed: "Factory" and "User" with their trees, then the others,
+        each tree level by level. */
     static std::vector<ScannedFolder> scanFolderTree (const juce::File& root);
     void addFolderMenu (const std::vector<ScannedFolder>& folders, size_t index, juce::PopupMenu& folderMenu);
     void addPresetFiles (juce::Array<juce::File>& files, juce::PopupMenu& folderMenu);

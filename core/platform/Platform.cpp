@@ -262,6 +262,11 @@ bool replaceFileWithData (const juce::File& file, const void* data, size_t numBy
     return false;
 }
 
+bool renameReplacing (const juce::File& from, const juce::File& to)
+{
+    return moveOver (from, to);
+}
+
 FileStart readStartOfRegularFile (const juce::File& file, size_t maxBytes)
 {
     FileStart start;

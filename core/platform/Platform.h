@@ -32,6 +32,11 @@ bool createNewFile (const juce::File& file);
     part. False, with the name untouched, when any step fails. */
 bool replaceFileWithData (const juce::File& file, const void* data, size_t numBytes);
 
+/** Gives `to` what `from` names, in one rename on the same file system: whatever had the
+    name `to`, a link included, is replaced (a folder never is), and a link named `from` moves
+    itself, never its target. Nothing is copied or opened, so a FIFO moves like a file. */
+bool renameReplacing (const juce::File& from, const juce::File& to);
+
 /** The start of a file, as readStartOfRegularFile found it. */
 struct FileStart
 {

@@ -67,6 +67,26 @@ std::optional<double> finiteNumber (const juce::XmlElement& element, const juce:
         return std::nullopt;
     return value;
 }
+
+/** True when a save in the file's place would lose a text the reader refuses. Nothing there,
+    an empty file (as loading makes one) or a link to nothing holds nothing to lose; a file
+    that is there but cannot be read may hold anything. */
+bool holdsTextTheReaderRefuses (const juce::File& file, size_t maxBytes)
+{
+    const auto start = platform::readStartOfRegularFile (file, maxBytes);
+    if (! start.readable)
+        return file.exists();
+    if (start.bytes.isEmpty())
+        return start.hasMore;
+    return start.hasMore || ! outsidexml::parse (start.bytes.getData(), start.bytes.getSize(), maxBytes);
+}
+
+/** Renames the file (a link itself, never its target) to its name followed by the suffix,
+    replacing an older copy set aside there. */
+bool setRefusedFileAside (const juce::File& file)
+{
+    return platform::renameReplacing (file, file.getSiblingFile (file.getFileName() + SettingsStore::refusedFileSuffix));
+}
 } // namespace
 
 SettingsStore::SettingsStore()
@@ -135,14 +155,26 @@ std::unique_ptr<juce::XmlElement> SettingsStore::loadDocument (const juce::Strin
     return keptSortedAttributes (*element);
 }
 
-bool SettingsStore::saveDocument (const juce::XmlElement* element, const juce::String& path)
+bool SettingsStore::saveDocument (const juce::XmlElement* element, const juce::String& path, RefusedFile whenRefused)
 {
     if (element == nullptr)
         return false;
 
     juce::MemoryOutputStream text;
     element->writeTo (text);
-    return platform::replaceFileWithData (juce::File (path), text.getData(), text.getDataSize());
+
+    // The reader judges the text before it is written: one key more than it takes on an
+    // element, or values that JUCE's writer escapes past the size cap ("é" becomes "&#233;"),
+    // and the next load would keep nothing, so the next save would drop every other key.
+    if (! outsidexml::parse (text.getData(), text.getDataSize(), maxFileBytes))
+        return false;
+
+    const juce::File file (path);
+    if (holdsTextTheReaderRefuses (file, maxFileBytes))
+        if (whenRefused == RefusedFile::leaveAlone || ! setRefusedFileAside (file))
+            return false;
+
+    return platform::replaceFileWithData (file, text.getData(), text.getDataSize());
 }
 
 juce::XmlElement* SettingsStore::loadGlobal()
@@ -171,8 +203,11 @@ juce::XmlElement& SettingsStore::product()
     return *productSettings;
 }
 
-void SettingsStore::saveGlobal() { saveDocument (&global(), getGlobalFile()); }
-bool SettingsStore::saveProduct() { return saveDocument (&product(), getProductFile()); }
+// The global file is every product's: one whose reader takes what ours refuses keeps its keys
+// there. Only this product writes its own file; a copy set aside loses nothing and lets the
+// settings be saved again.
+void SettingsStore::saveGlobal() { saveDocument (&global(), getGlobalFile(), RefusedFile::leaveAlone); }
+bool SettingsStore::saveProduct() { return saveDocument (&product(), getProductFile(), RefusedFile::setAside); }
 
 bool SettingsStore::getGlobalBool (const juce::String& key, bool defaultValue) { return global().getBoolAttribute (key, defaultValue); }
 bool SettingsStore::getProductBool (const juce::String& key, bool defaultValue) { return product().getBoolAttribute (key, defaultValue); }

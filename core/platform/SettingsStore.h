@@ -8,7 +8,12 @@
 
 /** The maker's global settings and this product's own settings, each one XML element in a
     file under the all-users Documents folder, plus the folders for settings, news and
-    presets. Several owners keep a store each; they meet only on disk, and the last save wins. */
+    presets. Several owners keep a store each; they meet only on disk, and the last save wins.
+
+    A save never writes a text the store's own reader would refuse (the next load would keep
+    no key at all), and never replaces a file the reader refuses: the global file, which all
+    of the maker's products share and another's reader may take, is left alone and the change
+    lasts in memory; this product's own file is set aside under a name that says so. */
 class SettingsStore
 {
 public:
@@ -21,6 +26,10 @@ public:
         of the maker's products, so keys this product does not know are kept too, up to this
         many, however many a hostile file holds: as many as the reader takes on one element. */
     static constexpr int maxAttributes = outsidexml::maxAttributes;
+
+    /** A product file the reader refuses is kept under its name followed by this when the
+        store saves over it. */
+    static constexpr auto refusedFileSuffix = ".refused";
 
     /** The element a parsed settings file gives: a new element of the same tag name holding
         the first maxAttributes attributes of `parsed`, sorted by name ignoring case (names
@@ -43,7 +52,11 @@ public:
     juce::XmlElement* loadGlobal();
     juce::XmlElement* loadProduct();
 
+    /** Nothing is written when the text would be refused at the next load, or while the file
+        holds one the reader refuses; the change stays in this store's memory. */
     void saveGlobal();
+    /** False when nothing was written: the text would be refused at the next load, or a
+        refused file could not be set aside, or the write failed. */
     bool saveProduct();
 
     bool getGlobalBool (const juce::String& key, bool defaultValue);
@@ -66,5 +79,12 @@ private:
     juce::XmlElement& product();
 
     static std::unique_ptr<juce::XmlElement> loadDocument (const juce::String& path, const juce::String& defaultTag);
-    static bool saveDocument (const juce::XmlElement* element, const juce::String& path);
+    /** What a save does where the file holds a text the reader refuses. */
+    enum class RefusedFile
+    {
+        leaveAlone,
+        setAside
+    };
+
+    static bool saveDocument (const juce::XmlElement* element, const juce::String& path, RefusedFile whenRefused);
 };

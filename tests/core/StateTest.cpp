@@ -100,14 +100,20 @@ TEST (HostState, ElementCases)
         int expectedFactor;      // -1: unchanged from 4
         int expectedLevelPost;   // -1: unchanged (false)
     };
+    // Every build wrote the tag exactly as "Ondrel_SETTINGS": any other root, one that differs
+    // only in letter case included, changes nothing at all, not even the texts beside the values.
     const Case cases[] = {
-        { "case-insensitive tag", "<ONDREL_settings Mix=\"0.6\" Oversample=\"2\" EchoLevelPost=\"0\"/>", 0.6f, 2, 0 },
-        { "foreign tag", "<Other_SETTINGS Mix=\"0.6\" Oversample=\"2\"/>", -1.0f, -1, -1 },
+        { "foreign tag", "<Other_SETTINGS Mix=\"0.6\" Oversample=\"2\" Preset=\"/p/Foreign.tvp\" ParameterLock=\"Mix|Input\" HostBypass=\"1\"/>",
+          -1.0f, -1, -1 },
+        { "foreign root with the texts alone", "<NotOndrel Preset=\"/p/Foreign.tvp\" ParameterLock=\"Mix|Input\"/>", -1.0f, -1, -1 },
+        { "tag in other letter case", "<ONDREL_settings Mix=\"0.6\" Oversample=\"2\" EchoLevelPost=\"0\" Preset=\"/p/Case.tvp\"/>",
+          -1.0f, -1, -1 },
         { "missing attributes take defaults", "<Ondrel_SETTINGS/>", 1.0f, 1, 1 },
         { "NaN gives the default", "<Ondrel_SETTINGS Mix=\"nan\"/>", 1.0f, 1, 1 },
         { "infinity gives the default", "<Ondrel_SETTINGS Mix=\"inf\"/>", 1.0f, 1, 1 },
         { "text reads as 0", "<Ondrel_SETTINGS Mix=\"loud\"/>", 0.0f, 1, 1 },
         { "out of range is clamped", "<Ondrel_SETTINGS Mix=\"7\" Oversample=\"3\"/>", 1.0f, 1, 1 },
+        { "texts and host bypass", "<Ondrel_SETTINGS Preset=\"/p/Own.tvp\" ParameterLock=\"Mix|Input\" HostBypass=\"1\"/>", 1.0f, 1, 1 },
     };
 
     for (const auto& c : cases)
@@ -117,13 +123,23 @@ TEST (HostState, ElementCases)
         setParameter (processor.params.mix, 0.3f);
         processor.setOversampling (4);
         processor.setPresetName ("kept");
+        processor.setLocks ({ "Drops" }, "Drops");
 
+        const auto element = juce::parseXML (c.xml);
+        ASSERT_NE (element, nullptr);
         setState (processor, blobFromXml (c.xml));
 
         EXPECT_NEAR (processor.params.mix->getValue(), c.expectedMix < 0 ? 0.3f : c.expectedMix, 1.0e-6f);
         EXPECT_EQ (processor.getOversamplingFactor(), c.expectedFactor < 0 ? 4 : c.expectedFactor);
         EXPECT_EQ (processor.isEchoLevelPost(), c.expectedLevelPost < 0 ? false : c.expectedLevelPost == 1);
         EXPECT_FALSE (processor.isSuspended());
+
+        // The texts and the host's bypass travel with the values, or not at all.
+        const bool taken = c.expectedFactor >= 0;
+        EXPECT_EQ (processor.getPresetName(), taken ? element->getStringAttribute ("Preset") : "kept");
+        EXPECT_EQ (processor.getLockText(), taken ? element->getStringAttribute ("ParameterLock") : "Drops");
+        EXPECT_EQ (processor.isParameterLocked ("Mix"), taken && element->getStringAttribute ("ParameterLock").contains ("Mix"));
+        EXPECT_EQ (processor.getBypassParameter()->getValue(), taken && element->getBoolAttribute ("HostBypass") ? 1.0f : 0.0f);
     }
 }
 

@@ -463,3 +463,24 @@ TEST (PresetBox, AFolderWithMoreEntriesThanTheBoundIsReadOnlyUpToIt)
     EXPECT_GT (box.getEntryCount() - 1, 0);
     EXPECT_LE (box.getEntryCount() - 1, ComboboxSubmenu::maxFolderEntries);
 }
+
+TEST (PresetBox, PlainFilesInThePresetsFolderNeverCrowdOutFactoryAndUser)
+{
+    const auto root = testsupport::emptyPresetsFolder();
+    for (auto name : { "Factory/Strings/Y.tvp", "Factory/X.tvp", "User/U.tvp" })
+        addFile (root, name);
+
+    // More files directly in the presets folder than a rescan reads: they share what Factory
+    // and User leave, whatever order the folder lists them in.
+    for (int i = 0; i < ComboboxSubmenu::maxFolderEntries + 1000; ++i)
+        root.getChildFile ("note" + juce::String (i) + (i % 2 == 0 ? ".txt" : ".tvp")).create();
+
+    ComboboxSubmenu box;
+    box.refresh (false);
+    EXPECT_TRUE (describe (box.getMenu()).startsWith ("Factory{Strings{Y=1} X=2} User{U=3} note")) << describe (box.getMenu()).substring (0, 80);
+    EXPECT_GT (box.getEntryCount() - 1, 3) << "the root's own presets share what is left";
+    EXPECT_LE (box.getEntryCount() - 1, ComboboxSubmenu::maxFolderEntries);
+
+    // Editors opened by later tests would scan the folder again.
+    testsupport::emptyPresetsFolder();
+}

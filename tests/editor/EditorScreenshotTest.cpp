@@ -167,6 +167,9 @@ TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
     juce::PopupMenu::dismissAllActiveMenus();
     testsupport::runMessageLoopFor (100);
     editor.removeFromDesktop();
+
+    // A processor built later in the same process would load this Init.tvp as its defaults.
+    testsupport::emptyPresetsFolder();
 }
 
 namespace

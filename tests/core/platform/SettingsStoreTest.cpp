@@ -95,6 +95,115 @@ TEST (SettingsStore, KeepsTheFirstAttributesOfAnOverfullElementSortedIgnoringCas
     }
 }
 
+namespace
+{
+juce::File globalFile() { return testsupport::makerFolder().getChildFile ("Settings/Tervalo.tvs"); }
+
+/** Puts the global file back as the test run keeps it (the news switched off). */
+struct GlobalFileRestorer
+{
+    ~GlobalFileRestorer() { globalFile().replaceWithText (kept); }
+    const juce::String kept = globalFile().loadFileAsString();
+};
+
+/** A global file with numKeys keys of other products, each holding value. */
+juce::String sharedSettingsText (int numKeys, const juce::String& value)
+{
+    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TERVALO_GLOBAL_SETTINGS");
+    for (int i = 0; i < numKeys; ++i)
+        text << " Other" << i << "=\"" << value << "\"";
+    return text + "/>\n";
+}
+} // namespace
+
+TEST (SettingsStore, OtherProductsKeysSurviveAChangeTheFileCannotHold)
+{
+    // Each file loads; with this product's change, or as JUCE's writer escapes its values, it
+    // would be one the reader refuses: the next load would keep no key at all.
+    const struct
+    {
+        const char* name;
+        int numKeys;
+        juce::String value;
+    } files[] = {
+        { "as many keys as the reader takes", SettingsStore::maxAttributes, "1" },
+        // 60 kB each as UTF-8, three times that as JUCE writes each accented letter ("&#233;").
+        { "values that grow past the size cap when written", 4, juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 30000) },
+    };
+
+    const GlobalFileRestorer restorer;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        ASSERT_TRUE (globalFile().replaceWithText (sharedSettingsText (file.numKeys, file.value)));
+        ASSERT_LE (globalFile().getSize(), (juce::int64) SettingsStore::maxFileBytes);
+        const auto written = globalFile().loadFileAsString();
+
+        // An option change, then the next load changes one more and saves, as two instances
+        // in turn would.
+        for (const auto swapped : { 1, 0 })
+        {
+            SettingsStore store;
+            store.loadGlobal();
+            store.setGlobalInt ("TV-SwapMouseButtons", swapped);
+            store.saveGlobal();
+            EXPECT_EQ (store.getGlobalBool ("TV-SwapMouseButtons", ! swapped), swapped == 1) << "the change is kept in memory";
+        }
+
+        SettingsStore reader;
+        const auto* element = reader.loadGlobal();
+        EXPECT_EQ (element->getNumAttributes(), file.numKeys);
+        for (int i = 0; i < file.numKeys; ++i)
+            EXPECT_EQ (element->getStringAttribute ("Other" + juce::String (i)), file.value) << i;
+        EXPECT_EQ (globalFile().loadFileAsString(), written) << "the file is left as it was";
+    }
+}
+
+TEST (SettingsStore, AFileTheReaderRefusesIsNeverOverwrittenInPlace)
+{
+    const auto productFile = testsupport::makerFolder().getChildFile ("Settings/Ondrel.tvs");
+    const struct
+    {
+        const char* name;
+        juce::String text;
+    } refusedTexts[] = {
+        // Another product's reader may take more keys than ours.
+        { "more keys than the reader takes", sharedSettingsText (SettingsStore::maxAttributes + 1, "1") },
+        { "damaged", "<?xml version=\"1.0\"?>\n<TERVALO_GLOBAL_SETTINGS Other=\"1\"" },
+    };
+
+    const GlobalFileRestorer restorer;
+    for (const auto& refused : refusedTexts)
+    {
+        SCOPED_TRACE (refused.name);
+
+        // The shared file is every product's: it is left alone, the change lasts in memory.
+        ASSERT_TRUE (globalFile().replaceWithText (refused.text));
+        const auto written = globalFile().loadFileAsString();
+        {
+            SettingsStore store;
+            store.loadGlobal();
+            store.setGlobalInt ("TV-SwapMouseButtons", 1);
+            store.saveGlobal();
+            EXPECT_TRUE (store.getGlobalBool ("TV-SwapMouseButtons", false));
+        }
+        EXPECT_EQ (globalFile().loadFileAsString(), written);
+        EXPECT_FALSE (globalFile().getSiblingFile ("Tervalo.tvs" + juce::String (SettingsStore::refusedFileSuffix)).exists());
+
+        // This product's own file is set aside under a name that says so, and written afresh.
+        ASSERT_TRUE (productFile.replaceWithText (refused.text));
+        {
+            SettingsStore store;
+            store.loadProduct();
+            store.setProductInt ("Animation", 0);
+            EXPECT_TRUE (store.saveProduct());
+        }
+        EXPECT_EQ (productFile.getSiblingFile ("Ondrel.tvs" + juce::String (SettingsStore::refusedFileSuffix)).loadFileAsString(), written);
+        EXPECT_FALSE (SettingsStore().getProductBool ("Animation", true));
+        productFile.deleteFile();
+    }
+}
+
 TEST (SettingsStore, FollowsALinkedMakerFolder)
 {
     if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())

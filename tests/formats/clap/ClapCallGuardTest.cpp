@@ -96,3 +96,32 @@ TEST (ClapCallsUnderGuard, AParameterListenerThatThrowsFailsTheMainThreadCall)
     EXPECT_NEAR (instance.plugin->value (id), 0.75, 1.0e-6);
     instance.plugin->deactivate();
 }
+
+TEST (ClapCallsUnderGuard, AListenerThatThrowsDuringAStateLoadLeavesTheAudioRunning)
+{
+    InProcessPlugin instance;
+    constexpr double sampleRate = 48000.0;
+    constexpr std::uint32_t blockSize = 256;
+    ASSERT_TRUE (instance.plugin->activate (sampleRate, 1, blockSize));
+    const auto state = instance.plugin->saveState();
+
+    // The load suspends processing and throws out of its parameter changes: the guard fails
+    // the call, and the processor must not stay suspended.
+    auto& wow = *instance.processor->params.wowFlutter;
+    ThrowingParameterListener thrower;
+    wow.addListener (&thrower);
+    clap_test::StreamIn stream (state);
+    bool loaded = true;
+    EXPECT_NO_THROW (loaded = instance.plugin->loadState (stream));
+    EXPECT_FALSE (loaded);
+    wow.removeListener (&thrower);
+    EXPECT_FALSE (instance.processor->isSuspended());
+
+    // A quarter of a second of a tone comes out, not silence.
+    auto audio = clap_test::sineChannels (2, 48 * blockSize, 440.0, sampleRate);
+    for (std::uint32_t offset = 0; offset < 48 * blockSize; offset += blockSize)
+        EXPECT_EQ (instance.plugin->process (&audio, audio, offset, blockSize), CLAP_PROCESS_CONTINUE);
+    EXPECT_TRUE (clap_test::allFinite (audio));
+    EXPECT_GT (clap_test::peak (audio), 0.05);
+    instance.plugin->deactivate();
+}
