@@ -1,0 +1,221 @@
+#include "formats/standalone/StandaloneSettings.h"
+
+#include "core/platform/OutsideXml.h"
+#include "core/platform/Platform.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+namespace kestrin
+{
+namespace
+{
+// The names JUCE's PropertiesFile reads and writes.
+constexpr const char* propertiesTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
+// JUCE writes a value's element on one line when it hands it out, and reads it back that way.
+juce::String singleLineText (const juce::XmlElement& element)
+{
+    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+/** A value as JUCE's PropertiesFile reads it: the VALUE's first child, else its attribute. */
+juce::String textOfValue (const juce::XmlElement& value)
+{
+    if (const auto* child = value.getFirstChildElement())
+        return singleLineText (*child);
+    return value.getStringAttribute (valueAttribute);
+}
+
+/** JUCE's MemoryBlock::fromBase64Encoding first makes a block of the size written before the
+    dot, however short the text behind it is: eleven bytes could claim 2 GB. JUCE writes the
+    size in plain digits and as many characters as it takes, six bits each. */
+bool claimsNoMoreThanItsTextHolds (const juce::String& base64)
+{
+    const auto dot = base64.indexOfChar ('.');
+    if (dot < 0)
+        return true; // JUCE's decoding refuses it before allocating anything
+
+    const auto size = base64.substring (0, dot);
+    if (size.isEmpty() || size.length() > 10 || ! size.containsOnly ("0123456789"))
+        return false;
+
+    const auto encodedCharacters = (juce::int64) (base64.length() - dot - 1);
+    return size.getLargeIntValue() * 8 <= encodedCharacters * 6;
+}
+
+/** The value as the app may be handed it, or nothing. A value the one reader takes as XML is
+    handed on as JUCE's own writing of the element that reader built. JUCE's window parses the
+    audio setup with JUCE's own reader (the one value it asks for as XML), so markup there that
+    the one reader refuses is dropped; in other values it is only text. */
+std::optional<juce::String> keptValueText (const juce::String& name, const juce::String& text)
+{
+    if (text.containsChar ('<'))
+    {
+        if (const auto parsed = outsidexml::parse (text, StandaloneSettings::maxFileBytes))
+            return singleLineText (*parsed.element);
+        if (name == StandaloneSettings::audioSetupKey)
+            return std::nullopt;
+    }
+
+    if (name == StandaloneSettings::pluginStateKey && ! claimsNoMoreThanItsTextHolds (text))
+        return std::nullopt;
+
+    return text;
+}
+
+/** Levels of elements, the element's own included; the reader's bound keeps the recursion short. */
+int depthOf (const juce::XmlElement& element)
+{
+    int deepestChild = 0;
+    for (const auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            deepestChild = juce::jmax (deepestChild, depthOf (*child));
+    return 1 + deepestChild;
+}
+
+/** The value as an element to write inside its VALUE, where JUCE's PropertiesFile would write
+    one and the whole file stays within the reader's depth bound; otherwise the value is
+    written as the attribute, which reads back as the same text. */
+std::unique_ptr<juce::XmlElement> valueAsElement (const juce::String& text)
+{
+    if (! text.containsChar ('<'))
+        return {};
+
+    auto parsed = outsidexml::parse (text, StandaloneSettings::maxFileBytes);
+    constexpr int levelsAboveTheValue = 2; // PROPERTIES and VALUE
+    if (! parsed || depthOf (*parsed.element) > outsidexml::maxDepth - levelsAboveTheValue)
+        return {};
+
+    return std::move (parsed.element);
+}
+} // namespace
+
+StandaloneSettings::StandaloneSettings (const juce::File& settingsFile)
+    : file (settingsFile)
+{
+    load();
+}
+
+StandaloneSettings::~StandaloneSettings()
+{
+    stopTimer();
+    saveIfNeeded();
+}
+
+juce::File StandaloneSettings::defaultFile (const juce::String& applicationName)
+{
+    // The options JUCE's own Standalone app gives its PropertiesFile.
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    return options.getDefaultFile();
+}
+
+juce::File StandaloneSettings::refusedFile (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".refused");
+}
+
+void StandaloneSettings::load()
+{
+    const auto parsed = outsidexml::parseFile (file, maxFileBytes);
+    if (! parsed || ! parsed.element->hasTagName (propertiesTag))
+    {
+        // No file at all is a first start; a folder in its place is left alone.
+        refusedFileInPlace = file.existsAsFile();
+        return;
+    }
+
+    auto& values = getAllProperties();
+    for (const auto* value : parsed.element->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = value->getStringAttribute (nameAttribute);
+        if (name.isEmpty() || (values.size() >= maxValues && ! values.containsKey (name)))
+            continue;
+
+        // A later value of a name replaces an earlier one, as in JUCE's reading.
+        if (const auto text = keptValueText (name, textOfValue (*value)))
+            values.set (name, *text);
+    }
+}
+
+juce::MemoryBlock StandaloneSettings::documentBytes()
+{
+    juce::XmlElement document (propertiesTag);
+    const auto& values = getAllProperties();
+
+    for (int index = 0; index < values.size(); ++index)
+    {
+        auto* value = document.createNewChildElement (valueTag);
+        value->setAttribute (nameAttribute, values.getAllKeys()[index]);
+
+        const auto& text = values.getAllValues()[index];
+        if (auto element = valueAsElement (text))
+            value->addChildElement (element.release());
+        else
+            value->setAttribute (valueAttribute, text);
+    }
+
+    juce::MemoryOutputStream bytes;
+    document.writeTo (bytes);
+    return bytes.getMemoryBlock();
+}
+
+bool StandaloneSettings::setRefusedFileAside()
+{
+    if (file.existsAsFile() && ! file.moveFileTo (refusedFile (file)))
+        return false;
+
+    refusedFileInPlace = false;
+    return true;
+}
+
+bool StandaloneSettings::save()
+{
+    const juce::ScopedLock valuesLock (getLock());
+    stopTimer();
+
+    const auto bytes = documentBytes();
+    // What the next start could not read would lose every setting then.
+    if (! outsidexml::parse (bytes.getData(), bytes.getSize(), maxFileBytes))
+        return false;
+
+    if (! file.getParentDirectory().createDirectory().wasOk())
+        return false;
+    if (refusedFileInPlace && ! setRefusedFileAside())
+        return false;
+    if (! platform::replaceFileWithData (file, bytes.getData(), bytes.getSize()))
+        return false;
+
+    needsWriting = false;
+    return true;
+}
+
+bool StandaloneSettings::saveIfNeeded()
+{
+    const juce::ScopedLock valuesLock (getLock());
+    return ! needsWriting || save();
+}
+
+void StandaloneSettings::propertyChanged()
+{
+    needsWriting = true;
+    // As JUCE's PropertiesFile does, so that a crash loses only the last few seconds.
+    constexpr int saveDelayMilliseconds = 3000;
+    startTimer (saveDelayMilliseconds);
+}
+
+void StandaloneSettings::timerCallback()
+{
+    saveIfNeeded();
+}
+} // namespace kestrin
