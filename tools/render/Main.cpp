@@ -214,18 +214,17 @@ int main (int argc, char* argv[])
     if (auto error = checkFiles (options); error.isNotEmpty())
         return fail (error);
 
-    juce::String stateError;
-    const auto state = judgeStateFile (options, stateError);
-    if (stateError.isNotEmpty())
-        return fail (stateError);
-
-    // The main thread is the message thread, as in a host: the instance is created, set up,
-    // saved and deleted here, and the render runs on a thread of its own.
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
     // Caught here, so that what was begun (the temporary output) is undone on the way out.
     try
     {
+        juce::String stateError;
+        const auto state = judgeStateFile (options, stateError);
+        if (stateError.isNotEmpty())
+            return fail (stateError);
+
+        // The main thread is the message thread, as in a host: the instance is created, set up,
+        // saved and deleted here, and the render runs on a thread of its own.
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
         return options.listParameters ? listParameters (options, state) : renderFile (options, state);
     }
     catch (const std::exception& failure)
