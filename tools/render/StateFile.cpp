@@ -48,7 +48,7 @@ int sixBitsOf (juce::juce_wchar character)
     {
         std::array<int, lastBase64Character - firstBase64Character + 1> table {};
         for (int value = 0; value < 64; ++value)
-            table[(size_t) (base64Alphabet[value] - firstBase64Character)] = value;
+            table[(size_t) ((juce::juce_wchar) base64Alphabet[value] - firstBase64Character)] = value;
         return table;
     }();
 
