@@ -4,6 +4,7 @@
 #include "core/OndrelProcessor.h"
 #include "core/PresetMarker.h"
 #include "core/ProcessingSuspension.h"
+#include "core/StateLimits.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/Platform.h"
 
@@ -26,10 +27,8 @@ constexpr auto savedFileMarker = "56657273";
 constexpr auto saveErrorText = "The preset was not saved";
 constexpr int markerScanBytes = 4096;
 
-// A saved preset or state is about 2 KB. A file or text far beyond that is not ours, and
-// parsing it would only cost the calling thread time and memory.
-constexpr size_t maxPresetFileBytes = 1 << 20;
-constexpr size_t maxStateTextBytes = 1 << 20;
+constexpr size_t maxPresetFileBytes = stateLimits::maxPresetFileBytes;
+constexpr size_t maxStateTextBytes = stateLimits::maxStateTextBytes;
 
 constexpr auto unreadablePresetText = "The preset file could not be read.";
 constexpr auto emptyPresetText = "The preset file is empty.";

@@ -448,6 +448,28 @@ TEST_F (RenderToolTest, ARenderEndedBySignalLeavesNoTemporaryFile)
 #endif
 }
 
+TEST_F (RenderToolTest, ASignalTheCallerIgnoresLeavesTheRenderRunning)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows has no signals a caller could ignore for its child";
+#else
+    // nohup starts the tool with SIGHUP ignored: a closed terminal must not end the render.
+    const juce::File nohup ("/usr/bin/nohup");
+    if (! nohup.existsAsFile())
+        GTEST_SKIP() << "nohup is not installed";
+
+    const auto input = writeSineFile ("long.wav", 2, 5 * 44100);
+    const auto output = folder.getChildFile ("out.wav");
+    const auto endedBy = testsupport::runProgramAndSignal (
+        nohup, { ONDREL_RENDER_TOOL, "--plugin", ONDREL_VST3_BUNDLE, "--block", "16", input.getFullPathName(), output.getFullPathName() },
+        folder.getChildFile ("tool-stdout.txt"), folder.getChildFile ("tool-stderr.txt"), SIGHUP, [this] { return hiddenFiles() > 0; });
+
+    EXPECT_EQ (endedBy, 0) << "the tool was ended by signal " << endedBy;
+    EXPECT_TRUE (output.existsAsFile());
+    EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+#endif
+}
+
 TEST_F (RenderToolTest, StateSavedByOneRunRestoresTheParametersInAnother)
 {
     const auto input = writeSineFile ("in.wav", 2, 1024);
@@ -479,15 +501,15 @@ TEST_F (RenderToolTest, HostileStateFilesAreRefusedWithOneLineOrTakenAsTheTableS
     const auto secretFile = folder.getChildFile ("secret.txt");
     secretFile.replaceWithText ("0.123");
     const auto hostileFile = folder.getChildFile ("hostile.state");
-    // The tool reads up to 16 MiB; the plug-in itself takes a state text of up to 1 MiB.
-    constexpr size_t toolCap = 16 << 20, pluginCap = 1 << 20;
+    // The plug-in takes a state text of up to 1 MiB, and the tool refuses what it would refuse.
+    constexpr size_t pluginCap = 1 << 20;
 
     for (const auto& hostile : testsupport::hostileTexts ("Ondrel_SETTINGS", "Mix", "0.123", secretFile, folder.getChildFile ("secret.fifo")))
     {
         // As a preset's text, and as a blob that the processor could have written.
         for (const bool asBlob : { false, true })
         {
-            const auto expectTaken = hostile.taken && hostile.bytes.getSize() <= toolCap;
+            const auto expectTaken = hostile.taken && hostile.bytes.getSize() <= pluginCap;
             SCOPED_TRACE (hostile.name + (asBlob ? " (blob)" : " (text)") + (expectTaken ? " (taken)" : " (refused)"));
             const auto bytes = asBlob ? testsupport::binaryStateOf (hostile.bytes) : hostile.bytes;
             ASSERT_TRUE (hostileFile.replaceWithData (bytes.getData(), bytes.getSize()));
@@ -505,9 +527,132 @@ TEST_F (RenderToolTest, HostileStateFilesAreRefusedWithOneLineOrTakenAsTheTableS
             const auto* mix = findByName (parameters, "Mix");
             EXPECT_NE (mix, nullptr);
             if (mix != nullptr)
-                EXPECT_NEAR (mix->value, hostile.bytes.getSize() <= pluginCap ? 0.123f : 1.0f, 1.0e-3f);
+                EXPECT_NEAR (mix->value, 0.123f, 1.0e-3f);
         }
     }
+}
+
+namespace
+{
+/** A state as JUCE's VST3 hosting saves it: the component's state in JUCE's base 64 ("size.chars")
+    inside the host's element, wrapped as copyXmlToBinary wraps it. */
+juce::MemoryBlock hostStateHolding (const juce::String& componentText)
+{
+    return testsupport::binaryStateOf ("<VST3PluginState><IComponent>" + componentText + "</IComponent></VST3PluginState>");
+}
+
+/** The component's state that JUCE's VST3 wrapper writes: the processor's state, then eight zero
+    bytes, JUCE's private data (none here), its size and the name "JUCEPrivateData". */
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& processorState, juce::uint64 privateDataSize = 0)
+{
+    juce::MemoryOutputStream out;
+    out.write (processorState.getData(), processorState.getSize());
+    out.writeInt64 (0);
+    out.writeInt64 ((juce::int64) privateDataSize);
+    out.write ("JUCEPrivateData", 15);
+    return out.getMemoryBlock();
+}
+
+juce::String base64SizeClaiming (juce::int64 claimedSize, const juce::MemoryBlock& bytes)
+{
+    return juce::String (claimedSize) + bytes.toBase64Encoding().fromFirstOccurrenceOf (".", true, false);
+}
+} // namespace
+
+TEST_F (RenderToolTest, StatesThePluginWouldRefuseOrNotApplyEndTheToolWithOneLine)
+{
+    const auto input = writeSineFile ("in.wav", 2, 2000);
+    const auto output = folder.getChildFile ("out.wav");
+    const auto stateFile = folder.getChildFile ("refused.state");
+    const juce::String mixAt30 = "<Ondrel_SETTINGS Mix=\"0.3\"/>";
+    const auto ownState = componentStateOf (testsupport::binaryStateOf (mixAt30));
+    const auto bytesOf = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    const struct
+    {
+        const char* description;
+        juce::MemoryBlock bytes;
+    } cases[] = {
+        // Its element fits the cap, but not the text around it, which the plug-in reads whole.
+        { "a preset text one byte over the plug-in's 1 MiB",
+          bytesOf (mixAt30 + "<!--" + juce::String::repeatedString ("x", (1 << 20) - mixAt30.length() - 6) + "-->") },
+        { "a state whose element no build of the plug-in writes", bytesOf ("<NotOndrel Mix=\"0.3\" Preset=\"Foreign\" ParameterLock=\"Mix|Input\"/>") },
+        { "the same as a binary state", testsupport::binaryStateOf ("<NotOndrel Mix=\"0.3\" Preset=\"Foreign\"/>") },
+        { "a host state of 84 bytes whose component claims 2,000,000,000 bytes", hostStateHolding ("2000000000.ABCD") },
+        { "a host state whose component claims a negative size", hostStateHolding ("-2000000000.ABCD") },
+        { "a host state whose component claims one byte more than its characters hold",
+          hostStateHolding (base64SizeClaiming ((juce::int64) ownState.getSize() + 1, ownState)) },
+        { "a host state without the component's state", testsupport::binaryStateOf ("<VST3PluginState/>") },
+        { "a component whose JUCE trailer claims more than the component holds",
+          hostStateHolding (componentStateOf (testsupport::binaryStateOf (mixAt30), (juce::uint64) 1 << 40).toBase64Encoding()) },
+        { "a file holding only a UTF-8 byte-order mark", juce::MemoryBlock ("\xef\xbb\xbf", 3) },
+    };
+
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE (refused.description);
+        ASSERT_TRUE (stateFile.replaceWithData (refused.bytes.getData(), refused.bytes.getSize()));
+        output.deleteFile();
+
+        const auto result = runTool ({ "--state", stateFile.getFullPathName(), input.getFullPathName(), output.getFullPathName() });
+        EXPECT_EQ (result.exitStatus, 2);
+        EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_FALSE (output.exists());
+        EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+    }
+}
+
+TEST_F (RenderToolTest, APresetTextReachesThePluginAsItIsWritten)
+{
+    const auto preset = folder.getChildFile ("as-written.tvp");
+    const juce::String start = "<Ondrel_SETTINGS Mix=\"0.3\" Note=\"";
+    const juce::String end = "\"/>";
+
+    const struct
+    {
+        const char* description;
+        juce::String text;
+    } cases[] = {
+        // JUCE's writer spells each '>' of a value "&gt;": the text rewritten would be 1.6 MB.
+        { "400,000 '>' in a value", start + juce::String::repeatedString (">", 400000) + end },
+        { "exactly the plug-in's 1 MiB", start + juce::String::repeatedString ("x", (1 << 20) - start.length() - end.length()) + end },
+        { "a UTF-8 byte-order mark in front", juce::String::fromUTF8 ("\xef\xbb\xbf") + start + end },
+    };
+
+    for (const auto& taken : cases)
+    {
+        SCOPED_TRACE (taken.description);
+        ASSERT_TRUE (preset.replaceWithText (taken.text, false, false, nullptr));
+        const auto parameters = listParameters ({ "--state", preset.getFullPathName() });
+        const auto* mix = findByName (parameters, "Mix");
+        ASSERT_NE (mix, nullptr);
+        EXPECT_EQ (mix->text, "30%");
+    }
+}
+
+TEST_F (RenderToolTest, AFileOfOnlyAByteOrderMarkIsReadWithinItsThreeBytes)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "valgrind runs Linux programs only";
+#else
+    const juce::File valgrind ("/usr/bin/valgrind");
+    if (! valgrind.existsAsFile())
+        GTEST_SKIP() << "valgrind is not installed";
+
+    const auto stateFile = folder.getChildFile ("bom.state");
+    ASSERT_TRUE (stateFile.replaceWithData ("\xef\xbb\xbf", 3));
+    const auto log = folder.getChildFile ("valgrind.log");
+
+    const auto exitStatus = testsupport::runProgram (
+        valgrind, { "--log-file=" + log.getFullPathName(), ONDREL_RENDER_TOOL, "--plugin", ONDREL_VST3_BUNDLE,
+                    "--state", stateFile.getFullPathName(), "--list" },
+        folder.getChildFile ("tool-stdout.txt"), folder.getChildFile ("tool-stderr.txt"));
+
+    EXPECT_EQ (exitStatus, 2);
+    const auto report = log.loadFileAsString();
+    EXPECT_FALSE (report.contains ("Invalid read")) << report;
+    EXPECT_FALSE (report.contains ("Invalid write")) << report;
+#endif
 }
 
 TEST_F (RenderToolTest, PresetFileSetsTheParametersItNames)

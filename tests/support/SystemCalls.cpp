@@ -179,8 +179,22 @@ pid_t startProgram (const juce::File& program, const juce::StringArray& argument
     posix_spawn_file_actions_addopen (&files, 1, standardOutput.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen (&files, 2, standardError.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
+    // The program starts with the signals that end a process at their default actions, as from a
+    // terminal, whatever this process inherited: a shell without job control starts its
+    // background commands with SIGINT and SIGQUIT ignored, and a program that keeps an ignored
+    // signal ignored would then outlive a test's SIGINT.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t defaults;
+    sigemptyset (&defaults);
+    for (const auto signalNumber : { SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE })
+        sigaddset (&defaults, signalNumber);
+    posix_spawnattr_setsigdefault (&attributes, &defaults);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+
     pid_t child = 0;
-    const auto spawned = posix_spawn (&child, path.c_str(), &files, nullptr, argv.data(), environ);
+    const auto spawned = posix_spawn (&child, path.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
     posix_spawn_file_actions_destroy (&files);
     return spawned == 0 ? child : -1;
 }

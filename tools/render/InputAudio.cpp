@@ -1,5 +1,6 @@
 #include "InputAudio.h"
 
+#include "core/SampleRates.h"
 #include "core/platform/Platform.h"
 
 #include <utility>
@@ -81,9 +82,9 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
         error = "cannot read input file as a WAV file: " + path;
     else if (reader->numChannels < 1 || reader->numChannels > 2)
         error = "input file must be mono or stereo, not " + juce::String (channelsInHeader (*reader)) + " channels";
-    else if (! (reader->sampleRate >= lowestSampleRate && reader->sampleRate <= highestSampleRate))
-        error = "input sample rate must be from " + juce::String ((juce::int64) lowestSampleRate) + " to "
-              + juce::String ((juce::int64) highestSampleRate) + " Hz, not " + juce::String ((juce::int64) reader->sampleRate) + " Hz";
+    else if (! sampleRates::isSupportedSampleRate (reader->sampleRate))
+        error = "input sample rate must be from " + juce::String ((juce::int64) sampleRates::lowestSupported) + " to "
+              + juce::String ((juce::int64) sampleRates::highestSupported) + " Hz, not " + juce::String ((juce::int64) reader->sampleRate) + " Hz";
     else if (! holdsEveryFrame (*reader, bytes, fileBytes))
         error = "input file is cut short: its header claims " + juce::String (reader->lengthInSamples)
               + " frames, but its " + juce::String (fileBytes) + " bytes end before the last of them";

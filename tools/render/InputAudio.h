@@ -8,14 +8,12 @@ namespace render
 {
 /** The input WAV file, read whole from a regular file only (a FIFO or a device in its place is
     never opened), and held to what it really is: mono or stereo, at a rate the plug-in runs at,
-    with no more frames than its bytes hold. Anything else is refused with one line. */
+    with no more frames than its bytes hold. The rates are the plug-in's own (core/SampleRates.h). Anything else is refused with one line. */
 class InputAudio
 {
 public:
     /** The largest input file: about an hour of stereo 24-bit audio at 48 kHz. */
     static constexpr size_t largestFileBytes = (size_t) 1 << 30;
-    static constexpr double lowestSampleRate = 8000.0;
-    static constexpr double highestSampleRate = 768000.0;
 
     /** The file as audio, or null with the reason in `error`. */
     static std::unique_ptr<InputAudio> open (const juce::File& file, juce::String& error);

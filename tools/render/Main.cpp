@@ -5,13 +5,17 @@
 #include "PluginHost.h"
 #include "RenderJob.h"
 #include "RenderOptions.h"
+#include "StateFile.h"
 #include "TemporaryOutput.h"
+
+#include "core/platform/RemovableOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -61,9 +65,23 @@ juce::String checkFiles (const render::RenderOptions& options)
     return {};
 }
 
+/** The state file's state, judged as the plug-in would judge it before any plug-in is loaded,
+    or the line that refuses it. */
+std::optional<render::StateForPlugin> judgeStateFile (const render::RenderOptions& options, juce::String& error)
+{
+    if (options.stateFile == juce::File())
+        return std::nullopt;
+
+    auto reading = render::readStateFile (options.stateFile);
+    if (! reading.state)
+        error = "the plug-in would refuse the state file (" + reading.refusal.trimCharactersAtEnd (".") + "): "
+              + options.stateFile.getFullPathName();
+    return std::move (reading.state);
+}
+
 /** Loads the instance and applies the state and the parameter settings, in that order. */
 juce::String setUpInstance (render::PluginHost& host, const render::RenderOptions& options,
-                            double sampleRate, int fileChannels)
+                            const std::optional<render::StateForPlugin>& state, double sampleRate, int fileChannels)
 {
     if (auto error = host.load (options.pluginBundle, sampleRate, options.blockSize); error.isNotEmpty())
         return error;
@@ -72,9 +90,9 @@ juce::String setUpInstance (render::PluginHost& host, const render::RenderOption
         if (auto error = host.chooseLayoutFor (fileChannels); error.isNotEmpty())
             return error;
 
-    if (options.stateFile != juce::File())
-        if (auto error = host.loadStateFile (options.stateFile); error.isNotEmpty())
-            return error;
+    if (state)
+        if (auto error = host.applyState (*state); error.isNotEmpty())
+            return error + ": " + options.stateFile.getFullPathName();
 
     for (const auto& setting : options.parameterSettings)
         if (auto error = host.setParameter (setting.name, setting.value); error.isNotEmpty())
@@ -83,10 +101,10 @@ juce::String setUpInstance (render::PluginHost& host, const render::RenderOption
     return {};
 }
 
-int listParameters (const render::RenderOptions& options)
+int listParameters (const render::RenderOptions& options, const std::optional<render::StateForPlugin>& state)
 {
     render::PluginHost host;
-    if (auto error = setUpInstance (host, options, listSampleRate, 0); error.isNotEmpty())
+    if (auto error = setUpInstance (host, options, state, listSampleRate, 0); error.isNotEmpty())
         return fail (error);
 
     std::cout << host.describeParameters() << std::flush;
@@ -98,7 +116,7 @@ int listParameters (const render::RenderOptions& options)
     return 0;
 }
 
-int renderFile (const render::RenderOptions& options)
+int renderFile (const render::RenderOptions& options, const std::optional<render::StateForPlugin>& state)
 {
     juce::String inputError;
     auto input = render::InputAudio::open (options.inputFile, inputError);
@@ -107,7 +125,7 @@ int renderFile (const render::RenderOptions& options)
 
     const auto sampleRate = input->getSampleRate();
     render::PluginHost host;
-    if (auto error = setUpInstance (host, options, sampleRate, input->getNumChannels()); error.isNotEmpty())
+    if (auto error = setUpInstance (host, options, state, sampleRate, input->getNumChannels()); error.isNotEmpty())
         return fail (error);
 
     auto& plugin = host.instance();
@@ -130,8 +148,9 @@ int renderFile (const render::RenderOptions& options)
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (temporary.isReady())
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (stream->openedOk())
+        // Opened so that the handler that removes it on the way out can do so while it is open.
+        auto stream = platform::openRemovableOutput (temporary.getFile());
+        if (stream != nullptr)
         {
             const auto bits = options.sampleFormat == render::SampleFormat::float32 ? 32 : 24;
             writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) outputChannels,
@@ -195,14 +214,18 @@ int main (int argc, char* argv[])
     if (auto error = checkFiles (options); error.isNotEmpty())
         return fail (error);
 
-    // The main thread is the message thread, as in a host: the instance is created, set up,
-    // saved and deleted here, and the render runs on a thread of its own.
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
     // Caught here, so that what was begun (the temporary output) is undone on the way out.
     try
     {
-        return options.listParameters ? listParameters (options) : renderFile (options);
+        juce::String stateError;
+        const auto state = judgeStateFile (options, stateError);
+        if (stateError.isNotEmpty())
+            return fail (stateError);
+
+        // The main thread is the message thread, as in a host: the instance is created, set up,
+        // saved and deleted here, and the render runs on a thread of its own.
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return options.listParameters ? listParameters (options, state) : renderFile (options, state);
     }
     catch (const std::exception& failure)
     {

@@ -2,38 +2,12 @@
 
 #include "RenderOptions.h"
 
-#include "core/platform/OutsideXml.h"
-#include "core/platform/Platform.h"
-
 #include <cmath>
 
 namespace render
 {
 namespace
 {
-// The tag and child that JUCE's VST3 hosting uses for the blob it returns from
-// getStateInformation; the child holds the plug-in component's own state in base 64.
-constexpr const char* hostStateTag = "VST3PluginState";
-constexpr const char* componentStateTag = "IComponent";
-// A host's blob holds the plug-in's state (about 2 KB) in base 64, beside the host's own.
-constexpr size_t maxStateFileBytes = 16 * 1024 * 1024;
-
-juce::MemoryBlock wrapComponentStateForHost (const juce::MemoryBlock& componentState)
-{
-    juce::XmlElement state (hostStateTag);
-    state.createNewChildElement (componentStateTag)->addTextElement (componentState.toBase64Encoding());
-
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (state, blob);
-    return blob;
-}
-
-bool looksLikeXmlText (const juce::MemoryBlock& data)
-{
-    auto text = juce::String::createStringFromData (data.getData(), (int) juce::jmin ((size_t) 256, data.getSize()));
-    return text.trimStart().startsWithChar ('<');
-}
-
 struct NumberAndUnit
 {
     double number = 0.0;
@@ -200,43 +174,36 @@ juce::String PluginHost::chooseLayoutFor (int fileChannels)
     return {};
 }
 
-juce::String PluginHost::loadStateFile (const juce::File& file)
+juce::String PluginHost::applyState (const StateForPlugin& state)
 {
-    if (! file.existsAsFile())
-        return "state file not found: " + file.getFullPathName();
+    const auto hostState = hostStateHolding (state);
+    plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
 
-    const auto start = platform::readStartOfRegularFile (file, maxStateFileBytes);
-    if (! start.readable)
-        return "cannot read state file (not a regular file?): " + file.getFullPathName();
-    if (start.hasMore)
-        return "state file is too large: " + file.getFullPathName();
-
-    const auto& data = start.bytes;
-    if (data.isEmpty())
-        return "state file is empty: " + file.getFullPathName();
-
-    if (looksLikeXmlText (data))
-    {
-        const auto preset = outsidexml::parse (data.getData(), data.getSize(), maxStateFileBytes);
-        if (! preset)
-            return "preset file is not one whole XML element (" + preset.refusal + "): " + file.getFullPathName();
-
-        juce::MemoryBlock componentState;
-        juce::AudioProcessor::copyXmlToBinary (*preset.element, componentState);
-        const auto blob = wrapComponentStateForHost (componentState);
-        plugin->setStateInformation (blob.getData(), (int) blob.getSize());
-        return {};
-    }
-
-    const auto state = outsidexml::parseBinaryState (data.getData(), data.getSize(), maxStateFileBytes);
-    if (! state)
-        return "not a state blob or preset file (" + state.refusal + "): " + file.getFullPathName();
-
-    // A blob that a host saved goes back as it is; the plug-in's own blob (as its
-    // processor writes it) is handed to the component the way a host would.
-    const auto blob = state.element->hasTagName (hostStateTag) ? data : wrapComponentStateForHost (data);
-    plugin->setStateInformation (blob.getData(), (int) blob.getSize());
+    if (! stateSetsEveryParameter (hostState))
+        return "the plug-in took the state but did not apply it";
     return {};
+}
+
+/** A state the plug-in applies gives every parameter its value whatever it was before (a value
+    the state leaves out goes to its default), and one it ignores changes none. So every
+    parameter is moved away from where the state put it and the state handed over once more:
+    applied, every parameter comes back to the same value. All a host sees are the parameters. */
+bool PluginHost::stateSetsEveryParameter (const juce::MemoryBlock& hostState)
+{
+    const auto& parameters = plugin->getParameters();
+    std::vector<float> afterState;
+    for (auto* parameter : parameters)
+        afterState.push_back (parameter->getValue());
+
+    for (size_t i = 0; i < afterState.size(); ++i)
+        parameters[(int) i]->setValueNotifyingHost (afterState[i] < 0.5f ? 1.0f : 0.0f);
+
+    plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    for (size_t i = 0; i < afterState.size(); ++i)
+        if (std::abs (parameters[(int) i]->getValue() - afterState[i]) > 1.0e-6f)
+            return false;
+    return true;
 }
 
 juce::String PluginHost::saveStateFile (const juce::File& file)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "StateFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace render
 {
@@ -23,9 +26,9 @@ public:
         the instance took one. What counts is the layout read back from the instance. */
     juce::String chooseLayoutFor (int fileChannels);
 
-    /** Loads a state blob as a host saved it, a plug-in's own state blob or a preset file
-        (XML text). Returns an error text, empty on success. */
-    juce::String loadStateFile (const juce::File& file);
+    /** Hands the instance a state file's state, as a host hands it back, and makes sure the
+        instance applied it. Returns an error text, empty on success. */
+    juce::String applyState (const StateForPlugin& state);
 
     /** Writes the instance's state blob to the file (through a temporary sibling).
         Returns an error text, empty on success. */
@@ -41,6 +44,7 @@ public:
     juce::AudioPluginInstance& instance() { return *plugin; }
 
 private:
+    bool stateSetsEveryParameter (const juce::MemoryBlock& hostState);
     juce::AudioProcessorParameter* findParameter (const juce::String& name) const;
 
     juce::AudioPluginFormatManager formatManager;

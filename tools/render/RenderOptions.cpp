@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "core/SampleRates.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -207,12 +209,14 @@ ParseResult parseCommandLine (const juce::StringArray& arguments)
 
 juce::String usageText()
 {
-    return "usage: ondrel-render [options] INPUT.wav OUTPUT.wav\n"
+    return juce::String ("usage: ondrel-render [options] INPUT.wav OUTPUT.wav\n"
            "       ondrel-render [--plugin PATH] [--state FILE] [--set \"Name=value\"]... --list\n"
            "\n"
            "Loads the Ondrel VST3 plug-in as a host does and renders a WAV file through it.\n"
-           "INPUT.wav is a mono or stereo WAV file of at most 1 GiB, at 8000 to 768000 Hz.\n"
-           "\n"
+           "INPUT.wav is a mono or stereo WAV file of at most 1 GiB, at ")
+         + juce::String ((juce::int64) sampleRates::lowestSupported) + " to "
+         + juce::String ((juce::int64) sampleRates::highestSupported) + " Hz.\n"
+         + "\n"
 #if JUCE_WINDOWS
            "  --plugin PATH      the Ondrel.vst3 bundle\n"
            "                     (default C:\\Program Files\\Common Files\\VST3\\Ondrel.vst3)\n"
@@ -223,7 +227,9 @@ juce::String usageText()
            "  --set \"Name=value\" set a parameter by name, to a normalised number from 0 to 1\n"
            "                     or to one of its own texts (\"Echo Time=1/4\", \"Input=6.0 dB\");\n"
            "                     repeatable, applied in order\n"
-           "  --state FILE       load a saved state blob or a preset file (XML) first\n"
+           "  --state FILE       load a saved state blob or a preset file (XML) first, as the\n"
+           "                     plug-in reads it: a state it would refuse, or does not apply,\n"
+           "                     ends the tool\n"
            "  --save-state FILE  write the plug-in's state blob after rendering\n"
            "  --tail SECONDS     silence processed after the input (default 0)\n"
            "  --host-bypass SECONDS\n"
@@ -233,6 +239,8 @@ juce::String usageText()
            "  --list             print every parameter: index, name, ID, value and text\n"
            "  --help             show this text\n"
            "\n"
-           "Bad input prints one line on stderr and exits with status 2.\n";
+           "Exit status: 0 when the render (or the list) is done; 2, with one line on stderr, for\n"
+           "bad input (options, files, a state the plug-in refuses or does not apply) or a render\n"
+           "that could not be written; 1 when the tool itself failed.\n";
 }
 } // namespace render

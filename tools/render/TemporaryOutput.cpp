@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <iterator>
+#include <utility>
 
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
@@ -29,6 +30,8 @@ wchar_t pathToRemove[32768];
 
 BOOL WINAPI removeOnConsoleEvent (DWORD)
 {
+    // The render thread may still hold the file open: it is opened shared for deletion
+    // (platform::openRemovableOutput), so the name goes now or when the process ends.
     if (removalArmed.load())
         DeleteFileW (pathToRemove);
     return FALSE; // on to the default handler, which ends the process
@@ -58,7 +61,18 @@ void disarmRemoval()
 // sends to stop it, a closed pipe on stderr, and the abort an uncaught exception ends in.
 constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT };
 struct sigaction previousActions[std::size (endingSignals)];
+bool handlerInstalled[std::size (endingSignals)] = {};
 char pathToRemove[4096];
+
+/** A signal the caller chose to ignore (nohup ignores SIGHUP, many shells SIGPIPE) does not end
+    the process, so the output needs no removal then, and replacing that choice would let the
+    signal end a render the caller meant to keep running. */
+bool isIgnored (int signalNumber)
+{
+    struct sigaction current {};
+    return sigaction (signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0
+        && current.sa_handler == SIG_IGN;
+}
 
 extern "C" void removeThenEnd (int signalNumber)
 {
@@ -86,7 +100,7 @@ bool armRemoval (const juce::File& file)
     action.sa_flags = static_cast<int> (SA_RESETHAND);
     sigemptyset (&action.sa_mask);
     for (size_t i = 0; i < std::size (endingSignals); ++i)
-        sigaction (endingSignals[i], &action, &previousActions[i]);
+        handlerInstalled[i] = ! isIgnored (endingSignals[i]) && sigaction (endingSignals[i], &action, &previousActions[i]) == 0;
     return true;
 }
 
@@ -94,7 +108,8 @@ void disarmRemoval()
 {
     removalArmed = false;
     for (size_t i = 0; i < std::size (endingSignals); ++i)
-        sigaction (endingSignals[i], &previousActions[i], nullptr);
+        if (std::exchange (handlerInstalled[i], false))
+            sigaction (endingSignals[i], &previousActions[i], nullptr);
 }
 #endif
 } // namespace

@@ -10,7 +10,9 @@ namespace render
     process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, and SIGABRT, in which an uncaught
     exception ends; on Windows Ctrl+C, Ctrl+Break and closing the console). The handler's path
     is prepared beforehand, so it does nothing but remove the file and let the signal end the
-    process as it would have. One at a time per process. */
+    process as it would have. A signal the caller ignores stays ignored (under nohup, SIGHUP),
+    and the render goes on. The file is to be written through platform::openRemovableOutput,
+    which lets the Windows handler delete it while it is open. One at a time per process. */
 class TemporaryOutput
 {
 public:
