@@ -116,20 +116,22 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A text that is not one whole element without declarations changes nothing at all.
     const auto parsed = outsidexml::parseBinaryState (data, (size_t) juce::jmax (0, sizeInBytes), maxStateTextBytes);
-    const auto& element = parsed.element;
-    if (element == nullptr)
-        return;
+    if (parsed)
+        setStateFromElement (*parsed.element);
+}
 
-    const auto lockTextFromState = element->getStringAttribute ("ParameterLock");
+void OndrelProcessor::setStateFromElement (const juce::XmlElement& element)
+{
+    const auto lockTextFromState = element.getStringAttribute ("ParameterLock");
     juce::StringArray lockList;
     lockList.addTokens (lockTextFromState, "|", "");
 
-    setPresetName (element->getStringAttribute ("Preset"));
+    setPresetName (element.getStringAttribute ("Preset"));
     setLocks (lockList, lockTextFromState);
-    loadStateFromXml (element.get(), false);
+    loadStateFromXml (&element, false);
 
-    if (isStateElement (*element))
-        hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
+    if (isStateElement (element))
+        hostBypass->setValueNotifyingHost (element.getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
 }
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
