@@ -9,6 +9,7 @@
 #include "core/KestrinParameters.h"
 #include "core/KestrinProcessor.h"
 #include "core/LatencyChangeHold.h"
+#include "core/StateFromElement.h"
 #include "dsp/Biquad.h"
 #include "dsp/CarbonMicDrive.h"
 #include "dsp/ConvolverEngine.h"
@@ -41,7 +42,8 @@ class SharedData;
     The editor, the format layers and the tests see the parameters and a few named calls; the
     units and everything the audio thread keeps to itself stay inside. */
 class OndrelProcessor : public KestrinProcessor,
-                        public LatencyChangeHold
+                        public LatencyChangeHold,
+                        public StateFromElement
 {
 public:
     OndrelProcessor();
@@ -77,6 +79,7 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void setStateFromElement (const juce::XmlElement& element) override;
 
     //==============================================================================
     void setBypassed (bool shouldBeBypassed) override;

@@ -116,20 +116,25 @@ void OndrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A text that is not one whole element without declarations changes nothing at all.
     const auto parsed = outsidexml::parseBinaryState (data, (size_t) juce::jmax (0, sizeInBytes), maxStateTextBytes);
-    const auto& element = parsed.element;
-    // Nor does any root but the state element: the preset and lock texts and the host's bypass
-    // come only with the values they belong to.
-    if (element == nullptr || ! isStateElement (*element))
+    if (parsed)
+        setStateFromElement (*parsed.element);
+}
+
+void OndrelProcessor::setStateFromElement (const juce::XmlElement& element)
+{
+    // Any root but the state element changes nothing: the preset and lock texts and the host's
+    // bypass come only with the values they belong to.
+    if (! isStateElement (element))
         return;
 
-    const auto lockTextFromState = element->getStringAttribute ("ParameterLock");
+    const auto lockTextFromState = element.getStringAttribute ("ParameterLock");
     juce::StringArray lockList;
     lockList.addTokens (lockTextFromState, "|", "");
 
-    setPresetName (element->getStringAttribute ("Preset"));
+    setPresetName (element.getStringAttribute ("Preset"));
     setLocks (lockList, lockTextFromState);
-    loadStateFromXml (element.get(), false);
-    hostBypass->setValueNotifyingHost (element->getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
+    loadStateFromXml (&element, false);
+    hostBypass->setValueNotifyingHost (element.getBoolAttribute ("HostBypass", false) ? 1.0f : 0.0f);
 }
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const

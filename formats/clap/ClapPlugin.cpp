@@ -10,6 +10,7 @@
 
 #include "core/LatencyChangeHold.h"
 #include "core/SampleRates.h"
+#include "core/StateFromElement.h"
 
 #include <cmath>
 
@@ -364,14 +365,22 @@ bool ClapPlugin::loadState (const clap_istream_t* stream)
         return false;
 
     const auto state = readWholeStream (stream, largestState);
-    if (! state.has_value() || ! isCompleteStateBlob (*state, stateTag))
+    if (! state.has_value())
+        return false;
+
+    // Read once: the element whose tag was looked at is the one loaded.
+    const auto element = stateElementOf (*state, stateTag);
+    if (element == nullptr)
         return false;
 
     {
         // The host gave this state: its values are not news to be sent back, nor is it dirty.
         const ScopedFlag loading (loadingState);
         const ScopedThreadMark quiet (ThreadMarks::quietFor, this);
-        processor->setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+        if (auto* loader = dynamic_cast<StateFromElement*> (processor.get()))
+            loader->setStateFromElement (*element);
+        else
+            processor->setStateInformation (state->getData(), static_cast<int> (state->getSize()));
     }
 
     stateDirtyPending = false;

@@ -11,6 +11,24 @@ namespace
     constexpr size_t headerSize = 8;
     // The same cap as the processor's own state loading.
     constexpr size_t maxStateTextBytes = 1 << 20;
+
+    /** The element of a complete state blob, whatever its tag. */
+    std::unique_ptr<juce::XmlElement> anyStateElementOf (const juce::MemoryBlock& blob)
+    {
+        if (blob.getSize() <= headerSize || blob.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+            return {};
+
+        const auto* bytes = static_cast<const char*> (blob.getData());
+        if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+            return {};
+
+        // The text and its terminating zero must all be there; a cut blob is not a state.
+        const auto textLength = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+        if (textLength == 0 || textLength > blob.getSize() - headerSize - 1 || bytes[headerSize + textLength] != 0)
+            return {};
+
+        return outsidexml::parseBinaryState (blob.getData(), blob.getSize(), maxStateTextBytes).element;
+    }
 } // namespace
 
 bool writeWholeBlock (const clap_ostream_t* stream, const juce::MemoryBlock& block)
@@ -59,26 +77,25 @@ std::optional<juce::MemoryBlock> readWholeStream (const clap_istream_t* stream, 
     }
 }
 
+std::unique_ptr<juce::XmlElement> stateElementOf (const juce::MemoryBlock& blob, const juce::String& expectedTag)
+{
+    if (expectedTag.isEmpty())
+        return {};
+
+    auto element = anyStateElementOf (blob);
+    if (element == nullptr || element->getTagName() != expectedTag)
+        return {};
+    return element;
+}
+
 juce::String stateTagOf (const juce::MemoryBlock& blob)
 {
-    if (blob.getSize() <= headerSize || blob.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
-        return {};
-
-    const auto* bytes = static_cast<const char*> (blob.getData());
-    if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
-        return {};
-
-    // The text and its terminating zero must all be there; a cut blob is not a state.
-    const auto textLength = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (textLength == 0 || textLength > blob.getSize() - headerSize - 1 || bytes[headerSize + textLength] != 0)
-        return {};
-
-    const auto parsed = outsidexml::parseBinaryState (blob.getData(), blob.getSize(), maxStateTextBytes);
-    return parsed ? parsed.element->getTagName() : juce::String();
+    const auto element = anyStateElementOf (blob);
+    return element != nullptr ? element->getTagName() : juce::String();
 }
 
 bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag)
 {
-    return expectedTag.isNotEmpty() && stateTagOf (blob) == expectedTag;
+    return stateElementOf (blob, expectedTag) != nullptr;
 }
 } // namespace kestrin::clap

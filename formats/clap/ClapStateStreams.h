@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 
 #include "formats/clap/ClapHeaders.h"
@@ -16,9 +17,13 @@ bool writeWholeBlock (const clap_ostream_t* stream, const juce::MemoryBlock& blo
     reports an error, hands over more than asked, or runs past the size limit. */
 std::optional<juce::MemoryBlock> readWholeStream (const clap_istream_t* stream, size_t sizeLimit);
 
-/** True when the blob is a complete state of the kind the processor writes: JUCE's binary XML
+/** The element of a complete state of the kind the processor writes: JUCE's binary XML
     wrapping (magic number, text length, text, terminating zero) around an element with the
-    expected tag. Anything else (empty, cut short, foreign) is not loaded at all. */
+    expected tag, read once by the one outside reader. Null for anything else (empty, cut
+    short, foreign), which is not loaded at all. */
+std::unique_ptr<juce::XmlElement> stateElementOf (const juce::MemoryBlock& blob, const juce::String& expectedTag);
+
+/** True when the blob holds such a state. */
 bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag);
 
 /** The tag of the element inside a state blob, or an empty text. */

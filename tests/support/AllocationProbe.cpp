@@ -14,6 +14,7 @@ namespace
 {
 thread_local bool countingAllocations = false;
 thread_local int allocationsUntilFailure = -1; // negative: none fails
+thread_local int failuresLeft = -1;            // negative: every one from then on fails
 thread_local bool allocationRefused = false;
 std::atomic<int> allocationsWhileCounting { 0 };
 } // namespace
@@ -24,8 +25,10 @@ void* operator new (std::size_t size)
     if (countingAllocations)
         ++allocationsWhileCounting;
 
-    if (allocationsUntilFailure == 0)
+    if (allocationsUntilFailure == 0 && failuresLeft != 0)
     {
+        if (failuresLeft > 0)
+            --failuresLeft;
         allocationRefused = true;
         throw std::bad_alloc();
     }
@@ -50,13 +53,18 @@ ScopedAllocationCount::~ScopedAllocationCount() { countingAllocations = false; }
 
 int takeAllocationCount() noexcept { return allocationsWhileCounting.exchange (0); }
 
-ScopedAllocationFailure::ScopedAllocationFailure (int allocationsBeforeFailure) noexcept
+ScopedAllocationFailure::ScopedAllocationFailure (int allocationsBeforeFailure, int failures) noexcept
 {
     allocationsUntilFailure = allocationsBeforeFailure;
+    failuresLeft = failures;
     allocationRefused = false;
 }
 
-ScopedAllocationFailure::~ScopedAllocationFailure() { allocationsUntilFailure = -1; }
+ScopedAllocationFailure::~ScopedAllocationFailure()
+{
+    allocationsUntilFailure = -1;
+    failuresLeft = -1;
+}
 
 bool ScopedAllocationFailure::hasRefused() const noexcept { return allocationRefused; }
 } // namespace testsupport

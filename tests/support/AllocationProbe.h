@@ -19,10 +19,13 @@ struct ScopedAllocationCount
 int takeAllocationCount() noexcept;
 
 /** While it lives, this thread's allocations succeed `allocationsBeforeFailure` times and then
-    all throw std::bad_alloc. */
+    throw std::bad_alloc: all of them, or only the next `failures` (as when one large request
+    fails while small ones still find memory), after which they succeed again. */
 struct ScopedAllocationFailure
 {
-    explicit ScopedAllocationFailure (int allocationsBeforeFailure) noexcept;
+    static constexpr int allFail = -1;
+
+    explicit ScopedAllocationFailure (int allocationsBeforeFailure, int failures = allFail) noexcept;
     ~ScopedAllocationFailure();
 
     /** Whether an allocation has been refused in the scope. */

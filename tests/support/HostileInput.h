@@ -88,12 +88,20 @@ inline std::vector<HostileText> hostileTexts (const juce::String& tag, const juc
     const auto selfNaming = "<!DOCTYPE " + tag + " [<!ENTITY a \"x&a;\">]>";
     // Built as a std::string: a juce::String grows by exactly what is appended, which would
     // make 10^5 appends quadratic.
-    const auto manyAttributes = [] (int count)
+    const auto manyAttributes = [] (int count, int firstNumber = 0)
     {
         std::string attributes;
-        for (int i = 0; i < count; ++i)
+        for (int i = firstNumber; i < firstNumber + count; ++i)
             attributes += " x" + std::to_string (i) + "=\"\"";
         return juce::String (attributes);
+    };
+    // Empty children, each with a name of its own or all with one.
+    const auto emptyChildren = [] (int count, bool distinctNames)
+    {
+        std::string children;
+        for (int i = 0; i < count; ++i)
+            children += distinctNames ? "<n" + std::to_string (i) + "/>" : "<b/>";
+        return juce::String (children);
     };
 
     std::vector<HostileText> texts;
@@ -162,6 +170,13 @@ inline std::vector<HostileText> hostileTexts (const juce::String& tag, const juc
         const auto utf16 = utf16Of (document + juce::String::fromUTF8 ("<!-- \xf0\x9f\x8e\xb5 -->"), bigEndian);
         texts.push_back ({ juce::String ("UTF-16 ") + (bigEndian ? "big" : "little") + "-endian with its byte-order mark", utf16, taken });
     }
+    for (const bool bigEndian : { false, true })
+    {
+        // XML knows UTF-16 only by its mark; JUCE read such bytes as UTF-8 and stopped at the first NUL.
+        auto unmarked = utf16Of (document, bigEndian);
+        unmarked.removeSection (0, 2);
+        texts.push_back ({ juce::String ("UTF-16 ") + (bigEndian ? "big" : "little") + "-endian without its byte-order mark", unmarked, refused });
+    }
     addBytes ("a UTF-16 byte-order mark in front of UTF-8", "\xff\xfe" + document.toStdString(), refused);
     {
         auto loneSurrogate = utf16Of (element (value), false);
@@ -209,6 +224,19 @@ inline std::vector<HostileText> hostileTexts (const juce::String& tag, const juc
     add ("10^5 attributes", withOtherAttributes (manyAttributes (100000)), refused);
     add ("an attribute given twice", "<" + tag + " " + attribute + "=\"" + value + "\" " + attribute + "=\"0.9\"/>", refused);
     add ("a 1 MiB attribute value", withOtherAttributes ("x=\"" + juce::String::repeatedString ("x", 1 << 20) + "\""), taken);
+
+    // Many elements and many names. The route's tag and attribute are two of the names.
+    add ("distinct names up to the bound", withContent (emptyChildren (outsidexml::maxDistinctNames - 2, true)), taken);
+    add ("one distinct name beyond the bound", withContent (emptyChildren (outsidexml::maxDistinctNames - 1, true)), refused);
+    {
+        juce::String attributeNames;
+        for (int first = 0; first < outsidexml::maxDistinctNames; first += outsidexml::maxAttributes / 2)
+            attributeNames << "<b" << manyAttributes (outsidexml::maxAttributes / 2, first) << "/>";
+        add ("distinct attribute names beyond the bound", withContent (attributeNames), refused);
+    }
+    add ("elements up to the bound", withContent (emptyChildren (outsidexml::maxElements - 1, false)), taken);
+    add ("one element beyond the bound", withContent (emptyChildren (outsidexml::maxElements, false)), refused);
+    add ("elements and runs of text one beyond the bound", withContent (juce::String::repeatedString ("<b/>x", outsidexml::maxElements / 2)), refused);
 
     return texts;
 }

@@ -16,6 +16,7 @@
 #include "core/OndrelProcessor.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/SettingsStore.h"
+#include "support/AllocationProbe.h"
 #include "support/HostileInput.h"
 #include "support/NewsFixtures.h"
 #include "support/ProcessorFixture.h"
@@ -183,12 +184,13 @@ TEST (OutsideXmlReadsAsJuce, TextsOfTheOtherTestsNewsDocumentsAndEncodings)
 
 TEST (OutsideXmlReadsAsJuce, WideAndDeepElementsBuildAndFreeWithoutRecursingPastTheBound)
 {
-    // 10^5 children and the deepest nesting taken: built in one pass, freed without trouble.
-    const auto wide = "<a>" + juce::String::repeatedString ("<b x=\"1\"/>text", 100000) + "</a>";
+    // The most children and the deepest nesting taken: built in one pass, freed without trouble.
+    const auto numChildren = outsidexml::maxElements - 2; // children and their texts, and the root
+    const auto wide = "<a>" + juce::String::repeatedString ("<b x=\"1\"/>text", numChildren / 2) + "</a>";
     const auto parsedWide = outsidexml::parse (wide, 16 << 20);
     ASSERT_TRUE (parsedWide) << parsedWide.refusal;
-    EXPECT_EQ (parsedWide.element->getNumChildElements(), 200000);
-    EXPECT_EQ (parsedWide.element->getChildElement (199999)->getText(), "text");
+    EXPECT_EQ (parsedWide.element->getNumChildElements(), numChildren);
+    EXPECT_EQ (parsedWide.element->getChildElement (numChildren - 1)->getText(), "text");
 
     const auto deep = juce::String::repeatedString ("<a x='1'>", outsidexml::maxDepth) + "text" + juce::String::repeatedString ("</a>", outsidexml::maxDepth);
     const auto parsedDeep = outsidexml::parse (deep, 1 << 16);
@@ -218,6 +220,120 @@ TEST (OutsideXmlReadsAsJuce, RefusalsAreOneLineAndSayWhere)
     EXPECT_EQ (outsidexml::parse ("<!DOCTYPE a><a/>", 1 << 16).refusal, "The text declares a document type or entities.");
     EXPECT_EQ (outsidexml::parse (juce::String::repeatedString ("<a>", 40), 1 << 16).refusal, "The text nests elements more than 32 deep.");
     EXPECT_EQ (outsidexml::parse ("<a/>", 3).refusal, "The text is larger than 3 bytes.");
+
+    std::string distinctNames = "<a>";
+    for (int i = 0; i < outsidexml::maxDistinctNames; ++i)
+        distinctNames += "<n" + std::to_string (i) + "/>";
+    EXPECT_EQ (outsidexml::parse (distinctNames + "</a>", 1 << 16).refusal, "The text uses more than 1024 different names.");
+    EXPECT_EQ (outsidexml::parse ("<a>" + juce::String::repeatedString ("<b/>", outsidexml::maxElements) + "</a>", 1 << 16).refusal,
+               "The text holds more than 4096 elements.");
+
+    auto unmarked = testsupport::utf16Of ("<a/>", true);
+    unmarked.removeSection (0, 2);
+    EXPECT_EQ (outsidexml::parse (unmarked.getData(), unmarked.getSize(), 1 << 16).refusal,
+               "The text looks like UTF-16 without a byte-order mark.");
+}
+
+//==============================================================================
+namespace
+{
+std::string emptyElementsNamed (const std::string& prefix, int count)
+{
+    std::string elements;
+    for (int i = 0; i < count; ++i)
+        elements += "<" + prefix + std::to_string (i) + "/>";
+    return elements;
+}
+
+/** True when JUCE's global string pool holds the name: taking it from the pool then makes
+    nothing new. Only names that no other test uses say anything. */
+bool pooled (const char* name)
+{
+    const testsupport::ScopedAllocationCount counting;
+    testsupport::takeAllocationCount();
+    const juce::Identifier identifier (name);
+    return testsupport::takeAllocationCount() == 0;
+}
+} // namespace
+
+TEST (OutsideXmlLimits, ARefusedTextLeavesNoneOfItsNamesInJucesStringPool)
+{
+    if (! testsupport::canProbeAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator leaves the allocation probe off";
+
+    // Collected now, the pool will not drop unused names by itself for the next 30 seconds.
+    juce::StringPool::getGlobalPool().garbageCollect();
+
+    const auto kept = outsidexml::parse ("<poolKeptRoot poolKeptAttribute='1'/>", 1 << 16);
+    ASSERT_TRUE (kept);
+    EXPECT_TRUE (pooled ("poolKeptRoot")) << "the probe cannot see the pool";
+    EXPECT_TRUE (pooled ("poolKeptAttribute")) << "the probe cannot see the pool";
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* firstName;
+    } cases[] = {
+        { "more names than the bound", "<poolR>" + emptyElementsNamed ("poolTooMany", outsidexml::maxDistinctNames) + "</poolR>", "poolTooMany0" },
+        { "more elements than the bound",
+          "<poolR>" + emptyElementsNamed ("poolWide", 10) + juce::String::repeatedString ("<b/>", outsidexml::maxElements).toStdString() + "</poolR>",
+          "poolWide0" },
+        { "cut short at its end", "<poolR>" + emptyElementsNamed ("poolCut", 10) + "</poolR", "poolCut0" },
+        { "an attribute name, then a document type inside the element", "<poolR poolAttribute='1'><!DOCTYPE x></poolR>", "poolAttribute" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (outsidexml::parse (c.text.data(), c.text.size(), 1 << 20));
+        EXPECT_FALSE (pooled (c.firstName));
+    }
+}
+
+TEST (OutsideXmlLimits, MemoryRunningOutAnywhereInTheReadRefusesTheTextInOneLine)
+{
+    if (! testsupport::canProbeAllocations())
+        GTEST_SKIP() << "the sanitizer's allocator leaves the allocation probe off";
+
+    // Every kind of event expat hands over: elements, attributes, character data with a
+    // reference, a CDATA section, an instruction and a comment; and once in UTF-16.
+    const juce::String text = "<?xml version=\"1.0\"?><a x=\"1\" y='2'><b z=\"3\">text &amp; more<![CDATA[raw]]><?p i?><!-- c --></b><c/>tail</a>";
+    const auto utf8 = bytesOf (text);
+
+    for (const auto& bytes : { utf8, testsupport::utf16Of (text, false) })
+    {
+        const auto whole = outsidexml::parse (bytes.getData(), bytes.getSize(), 1 << 16);
+        ASSERT_TRUE (whole) << whole.refusal;
+
+        int refusals = 0;
+        for (int allocationsBefore = 0;; ++allocationsBefore)
+        {
+            SCOPED_TRACE ("the allocation after " + std::to_string (allocationsBefore) + " fails");
+            outsidexml::Parsed parsed;
+            bool failed = false;
+            try
+            {
+                const testsupport::ScopedAllocationFailure oneFails (allocationsBefore, 1);
+                parsed = outsidexml::parse (bytes.getData(), bytes.getSize(), 1 << 16);
+                failed = oneFails.hasRefused();
+            }
+            catch (const std::bad_alloc&)
+            {
+                FAIL() << "the failure came out of the reader as an exception";
+            }
+
+            if (! failed)
+            {
+                ASSERT_TRUE (parsed) << parsed.refusal;
+                EXPECT_TRUE (parsed.element->isEquivalentTo (whole.element.get(), false));
+                break;
+            }
+            EXPECT_EQ (parsed.refusal, "The text could not be read: out of memory.");
+            ++refusals;
+        }
+        EXPECT_GT (refusals, 10) << "the failures hardly reached the reader";
+    }
 }
 
 //==============================================================================
