@@ -1,6 +1,7 @@
 // The whole processor at 48 kHz stereo in 512-sample blocks, with its defaults and with every
 // stage busy, at each oversampling factor. The counter "realtime" is seconds of audio per
-// second of one core.
+// second of one core. And its preparation at 16x for host maxima from a usual block to 2^27
+// samples: beyond the internal block a host's maximum costs no more.
 
 #include <benchmark/benchmark.h>
 
@@ -42,3 +43,19 @@ void processorBenchmark (benchmark::State& state, bool busy)
 
 BENCHMARK_CAPTURE (processorBenchmark, defaults, false)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processorBenchmark, busy, true)->Arg (1)->Arg (2)->Arg (4)->Arg (8)->Arg (16)->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+void processorPreparationBenchmark (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    OndrelProcessor processor;
+    processor.setOversampling (16);
+    const auto hostMaximum = (int) state.range (0);
+
+    for (auto _ : state)
+        processor.prepareToPlay (benchmarkRate, hostMaximum);
+}
+} // namespace
+
+BENCHMARK (processorPreparationBenchmark)->Arg (512)->Arg (OndrelProcessor::largestInternalBlock)->Arg (1 << 27)->Unit (benchmark::kMillisecond);

@@ -30,7 +30,9 @@ bool OndrelProcessor::prepareForFormat (double hostSampleRate, int maximumBlockS
     try
     {
         sampleRate = hostSampleRate;
-        blockSize = maximumBlockSize >= 1 ? maximumBlockSize : 256;
+        // Everything sized by the block is sized for at most the internal block; a longer host
+        // block goes through in pieces, so a host's huge maximum costs neither memory nor time.
+        blockSize = maximumBlockSize >= 1 ? juce::jmin (maximumBlockSize, largestInternalBlock) : 256;
 
         ensureWorkBuffers (blockSize);
         prepareParameterSmoothers();
@@ -256,7 +258,9 @@ void OndrelProcessor::fadeOutWhileProcessing()
         return;
 
     // A host that has not called back for a while is not playing: nothing to fade. The margin
-    // allows for a host whose blocks come late.
+    // allows for a host whose blocks come late. The block is the prepared one, never longer
+    // than the internal block: a host with blocks of many times that is rendering, not playing
+    // live, and the menu never waits on it for long.
     constexpr double marginMs = 250.0;
     const auto blockMs = 1000.0 * blockSize / sampleRate;
     const auto now = juce::Time::getMillisecondCounter();
@@ -316,8 +320,11 @@ void OndrelProcessor::processHostBuffer (juce::AudioBuffer<float>& buffer, bool 
         applyBypassSwitches();
     }
 
-    // A host block longer than the prepared maximum is processed in prepared-size pieces:
-    // the buffers, the oversamplers and the convolvers are sized for that maximum.
+    // A host block longer than the prepared block (the host's maximum, or the internal block
+    // when that is shorter) goes through in pieces of that length, for which the buffers, the
+    // oversamplers and the convolvers are sized. What the host gives once a block was taken in
+    // above, and the switch fade and the meter's reading below see the whole block: the pieces
+    // sound as consecutive host blocks of their length would.
     for (int start = 0; start < numSamples; start += blockSize)
     {
         const auto length = juce::jmin (blockSize, numSamples - start);

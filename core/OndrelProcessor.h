@@ -50,6 +50,12 @@ public:
     ~OndrelProcessor() override;
 
     //==============================================================================
+    /** The longest stretch the processor runs at once. It prepares for the host's maximum block
+        up to this length, and a longer host block goes through in pieces of it, sounding as the
+        same audio in host blocks of that length would: a host's huge maximum costs no memory and
+        no preparation time. Few hosts use longer blocks, so most never meet the pieces. */
+    static constexpr int largestInternalBlock = 8192;
+
     void prepareToPlay (double hostSampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;

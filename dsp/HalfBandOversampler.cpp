@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -204,6 +206,10 @@ HalfBandOversampler::~HalfBandOversampler() = default;
 
 void HalfBandOversampler::initProcessing (size_t maximumBlockSize)
 {
+    // The last stage holds the block times the factor, and the buffers count in int.
+    if (maximumBlockSize > static_cast<size_t> (std::numeric_limits<int>::max() / getOversamplingFactor()))
+        throw std::length_error ("HalfBandOversampler: a block this long does not fit its buffers");
+
     auto input = static_cast<int> (maximumBlockSize);
     for (auto& stage : stages)
     {

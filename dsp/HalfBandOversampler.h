@@ -28,7 +28,9 @@ public:
     float getLatencyInSamples() const noexcept { return latency; }
     int getOversamplingFactor() const noexcept { return 1 << static_cast<int> (stages.size()); }
 
-    /** Sizes every buffer for blocks of up to this many base-rate samples, then resets. */
+    /** Sizes every buffer for blocks of up to this many base-rate samples, then resets. A size
+        whose last stage, at the oversampled rate, would hold more than an int counts throws
+        std::length_error before anything changes. */
     void initProcessing (size_t maximumBlockSize);
     /** Clears the filters' memories. */
     void reset() noexcept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -307,12 +308,52 @@ TEST (AudioRoad, PreparationDefaultsAndImpulseResponseBookkeeping)
     struct Step { double rate; int block; double renderedRate; int renderedBlock; };
     const Step steps[] = { { 48000.0, 512, 48000.0, 512 }, { 48000.0, 512, 48000.0, 512 },
                            { 48000.0, 256, 48000.0, 256 }, { 96000.0, 256, 96000.0, 256 },
-                           { -1.0, 256, 96000.0, 256 } };
+                           { -1.0, 256, 96000.0, 256 },
+                           // Beyond the internal block a host's maximum changes nothing the
+                           // responses are rendered for.
+                           { 48000.0, 65536, 48000.0, OndrelProcessor::largestInternalBlock },
+                           { 48000.0, 100000, 48000.0, OndrelProcessor::largestInternalBlock } };
     for (const auto& step : steps)
     {
         processor.prepareToPlay (step.rate, step.block);
         EXPECT_EQ (OndrelProcessorProbe::renderedSampleRate (processor), step.renderedRate);
         EXPECT_EQ (OndrelProcessorProbe::renderedBlockSize (processor), step.renderedBlock);
+    }
+}
+
+namespace
+{
+/** What a preparation sizes by the block: the work and dry buffers and both impulse-response
+    engines' partitions and wet buffers. */
+std::vector<int> blockSizedMemory (const OndrelProcessor& processor)
+{
+    std::vector<int> sizes { OndrelProcessorProbe::workBufferSamples (processor) };
+    for (const auto* engine : { &OndrelProcessorProbe::speakerResponse (processor), &OndrelProcessorProbe::micResponse (processor) })
+        sizes.insert (sizes.end(), { engine->getHeadSize(), engine->getTailSize(), engine->getWetBufferSize() });
+    return sizes;
+}
+} // namespace
+
+TEST (AudioRoad, HugeHostMaximumCostsNoMoreThanTheInternalBlock)
+{
+    // A host may announce any maximum block. A preparation for one beyond the internal block
+    // sizes everything as for the internal block, at 16x too, where the oversampler's last
+    // stage holds sixteen times the block (2^27 samples would overflow its count): it is ready,
+    // reporting the latency of its factor. Ascending, so that a preparation that still grew
+    // with the maximum stops the test before the largest.
+    OndrelProcessor reference;
+    reference.setOversampling (16);
+    reference.prepareToPlay (48000.0, OndrelProcessor::largestInternalBlock);
+    const auto expected = blockSizedMemory (reference);
+    ASSERT_GT (reference.getLatencySamples(), 0);
+
+    for (const int maximum : { 65536, 1 << 27, std::numeric_limits<int>::max() })
+    {
+        OndrelProcessor processor;
+        processor.setOversampling (16);
+        processor.prepareToPlay (48000.0, maximum);
+        ASSERT_EQ (blockSizedMemory (processor), expected) << maximum;
+        ASSERT_EQ (processor.getLatencySamples(), reference.getLatencySamples()) << maximum;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "dsp/LoopLibrary.h"
 #include "support/ProcessorFixture.h"
+#include "support/SameBits.h"
 
 using testsupport::makeNoise;
 using testsupport::setParameter;
@@ -105,6 +106,53 @@ TEST (HostRobustness, BlockSizes)
     const auto output = run (processor, 6000, { 2000 });
     EXPECT_TRUE (allFinite (output));
     EXPECT_GT (testsupport::levelDb (output, 3000, 3000), -50.0);
+}
+
+TEST (HostRobustness, HugeHostBlocksSoundAsTheirPieces)
+{
+    // A host block longer than the prepared block (the host's maximum, but never more than the
+    // internal block) goes through in pieces of that length. Identical here means: every
+    // sample, bit for bit, is what the same audio gives as consecutive host blocks of that
+    // length (the last one shorter), fed to a processor prepared for that length, with the
+    // same seeds and nothing changed between the blocks. What a host gives once a block (the
+    // transport, the parameters' targets, the bypass) is then the same for both.
+    constexpr int piece = OndrelProcessor::largestInternalBlock;
+    struct Case { int announcedMaximum; int factor; int hostBlock; };
+    const Case cases[] = {
+        { 1 << 27, 1, 3 * piece + 1000 },
+        { 1 << 27, 16, 2 * piece + 7 },
+        { 65536, 4, 65536 },
+        { 512, 2, 5000 }, // longer than the host announced
+    };
+
+    const auto render = [] (int maximum, int factor, int length, int blockLength)
+    {
+        OndrelProcessor processor;
+        // The loops are decoded before anything prepares: a player takes its random start only
+        // once its loop is there, so every render draws the same starts.
+        EXPECT_TRUE (kestrin::LoopLibrary::getInstance()->waitUntilDecoded (20000));
+        makeBusy (processor);
+        processor.setRandomSeed (21);
+        processor.setOversampling (factor);
+        processor.prepareToPlay (48000.0, maximum);
+        return run (processor, length, { blockLength });
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "maximum " << c.announcedMaximum << " at " << c.factor << "x");
+        const auto pieceLength = std::min (c.announcedMaximum, piece);
+        const auto inOneBlock = render (c.announcedMaximum, c.factor, c.hostBlock, c.hostBlock);
+        const auto inPieces = render (pieceLength, c.factor, c.hostBlock, pieceLength);
+        ASSERT_GT (testsupport::levelDb (inPieces, 0, c.hostBlock), -50.0) << "the busy chain is heard";
+
+        int differences = 0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < c.hostBlock; ++i)
+                if (! testsupport::sameBits (inOneBlock.getSample (channel, i), inPieces.getSample (channel, i)))
+                    ++differences;
+        EXPECT_EQ (differences, 0);
+    }
 }
 
 TEST (HostRobustness, SampleRatesAndRepeatedPrepares)

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <stdexcept>
+
 #include "dsp/HalfBandOversampler.h"
 
 namespace
@@ -88,5 +90,34 @@ TEST (HalfBandOversampler, GivesJucesEquirippleOversamplingBitForBit)
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < maximumBlock; ++i)
                 ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << "after reset, sample " << i;
+    }
+}
+
+TEST (HalfBandOversampler, RefusesABlockTooLongForItsBuffers)
+{
+    // At 16x a block of 2^27 samples is 2^31 at the last stage, more than its buffers count:
+    // it is refused before any memory is asked for, and the oversampler goes on as it was
+    // prepared, sample for sample like one that never saw the request.
+    constexpr int block = 64;
+    HalfBandOversampler refusing (4), untouched (4);
+    refusing.initProcessing (block);
+    untouched.initProcessing (block);
+    EXPECT_THROW (refusing.initProcessing ((size_t) 1 << 27), std::length_error);
+
+    juce::Random random (9);
+    juce::AudioBuffer<float> expected (2, block), actual (2, block);
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        fillInput (expected, block, random);
+        actual.makeCopyOf (expected);
+        juce::dsp::AudioBlock<float> expectedBlock (expected), actualBlock (actual);
+        touchUpsampled (untouched.processSamplesUp (expectedBlock));
+        touchUpsampled (refusing.processSamplesUp (actualBlock));
+        untouched.processSamplesDown (expectedBlock);
+        refusing.processSamplesDown (actualBlock);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+                ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << pass << ", " << channel << ", " << i;
     }
 }

@@ -24,4 +24,8 @@ struct OndrelProcessorProbe
     /** The frames the work and dry buffers hold. They grow with malloc, which no count of
         operator new sees. */
     static int workBufferSamples (const OndrelProcessor& processor) { return processor.dryBuffer.getNumSamples(); }
+
+    /** The two impulse-response engines, whose partitions and buffers follow the prepared block. */
+    static const kestrin::ConvolverEngine& speakerResponse (const OndrelProcessor& processor) { return processor.speakerResponse; }
+    static const kestrin::ConvolverEngine& micResponse (const OndrelProcessor& processor) { return processor.micResponse; }
 };
