@@ -55,23 +55,56 @@ done
 
 # The end-to-end tests load the plug-in into a separate host process, and the golden renders
 # compare the optimised build's sound; both run in the normal build.
-# Sanitized tests run several times slower, so each program's suite is split into one shard per
-# core; each shard is its own process, and each of the main program's has its own display and
-# temporary home. The sound engine's program needs no display.
-shards="$(nproc)"
-pids=()
-for ((shard = 0; shard < shards; ++shard)); do
-    GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-        env -u DISPLAY "$dsp_tests_program" --gtest_brief=1 --gtest_filter="$filter" &
-    pids+=("$!")
-    GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-        xvfb-run -a -n "$first_display" "$tests_program" --gtest_brief=1 \
-            --gtest_filter="$filter-RenderTool*:GoldenRender*" &
-    pids+=("$!")
-    sleep 1 # xvfb-run -a picks a free display; started together, two could pick the same one
-done
+# Sanitized tests run several times slower, so each program's suite is split into shards, each
+# its own process; each of the main program's has its own display and temporary home. The sound
+# engine's program needs no display. The number of shards is fixed, so that every machine puts
+# the same tests together in one process and gives the same verdict whatever its core count.
+# Each program runs as many of its shards at once as there are cores, as when there was one
+# shard per core.
+shards=8
+slots="$(nproc)"
+
+run_shard() {
+    local program="$1" shard="$2"
+    if [ "$program" = dsp ]; then
+        GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+            env -u DISPLAY "$dsp_tests_program" --gtest_brief=1 --gtest_filter="$filter"
+    else
+        GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+            xvfb-run -a -n "$first_display" "$tests_program" --gtest_brief=1 \
+                --gtest_filter="$filter-RenderTool*:GoldenRender*"
+    fi
+}
+
+# Runs every shard of one program, at most `slots` at once; fails when one of them failed.
+run_shards() {
+    local program="$1" running=0 failed=0
+    for ((shard = 0; shard < shards; ++shard)); do
+        if [ "$running" -ge "$slots" ]; then
+            wait -n || failed=1
+            running=$((running - 1))
+        fi
+        run_shard "$program" "$shard" &
+        running=$((running + 1))
+        # xvfb-run -a picks a free display; started together, two could pick the same one.
+        [ "$program" = dsp ] || sleep 1
+    done
+    while [ "$running" -gt 0 ]; do
+        wait -n || failed=1
+        running=$((running - 1))
+    done
+    if [ "$failed" -ne 0 ]; then
+        echo "sanitize: a shard of $program failed (run it again with GTEST_TOTAL_SHARDS=$shards and its GTEST_SHARD_INDEX)" >&2
+    fi
+    return "$failed"
+}
+
+# Each program's shards in a subshell of their own, whose waits see only its own shards.
+run_shards dsp &
+dsp_shards="$!"
+run_shards main &
+main_shards="$!"
 failed=0
-for pid in "${pids[@]}"; do
-    wait "$pid" || failed=1
-done
+wait "$dsp_shards" || failed=1
+wait "$main_shards" || failed=1
 exit "$failed"

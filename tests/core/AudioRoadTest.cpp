@@ -24,6 +24,7 @@ struct DryProcessor
 
     explicit DryProcessor (double rate = 44100.0, int block = 512)
     {
+        processor.setRandomSeed (testsupport::fixedSeed);
         setParameter (processor.params.mix, 0.0f);
         processor.prepareToPlay (rate, block);
     }
@@ -278,6 +279,7 @@ TEST (AudioRoad, ChannelLayouts)
     for (const auto& c : cases)
     {
         OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.input);
         layout.outputBuses.add (c.output);
@@ -300,6 +302,7 @@ TEST (AudioRoad, PreparationDefaultsAndImpulseResponseBookkeeping)
     // A host that gives no block size gets 256-sample pieces: a free echo of 1 s comes back
     // after 44100 samples, through host blocks far longer than 256.
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     makeSingleEcho (processor, false, 1.0f);
     processor.prepareToPlay (44100.0, 0);
     EXPECT_NEAR (echoDistance (processor, 4410, 22050, 44100, 5000), 44100, 1);
@@ -373,7 +376,7 @@ TEST (AudioRoad, OversamplingLatencyAndDelayedDryCopy)
         // After the 441-sample glide the dry copy lags by exactly the reported latency, the one
         // a processor prepared with this factor reports.
         const auto latency = processor.getLatencySamples();
-        EXPECT_EQ (latency, testsupport::oversamplingLatency (factor)) << factor;
+        EXPECT_EQ (latency, testsupport::latencyAFreshProcessorReports (factor)) << factor;
         EXPECT_GT (latency, 30) << factor;
         EXPECT_EQ (countDifferences (output, input, 1024, latency), 0) << factor;
     }
@@ -485,6 +488,7 @@ TEST (AudioRoad, HostTempoRules)
     {
         SCOPED_TRACE (c.description);
         OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
         makeSingleEcho (processor, true, quarter);
         ASSERT_EQ (processor.params.echoTime->getCurrentValueAsText(), "1/4");
         processor.prepareToPlay (rate, blockSize);

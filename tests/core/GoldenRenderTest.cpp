@@ -227,10 +227,18 @@ Comparison compare (const juce::AudioBuffer<float>& rendered, const juce::AudioB
 
 /** Renders every setting at every factor with the given precision and hands each render with
     its reference to the check (or, regenerating, writes it as the new reference). */
+/** The process-wide precision switch for a scope: off again however the scope is left (an
+    assertion returns early), so no later test in the process renders with it. */
+struct ScopedReferencePrecision
+{
+    explicit ScopedReferencePrecision (bool exact) noexcept { kestrin::setReferencePrecision (exact); }
+    ~ScopedReferencePrecision() { kestrin::setReferencePrecision (false); }
+};
+
 template <typename Check>
 void renderEverySetting (bool referencePrecision, bool regenerate, Check&& check)
 {
-    kestrin::setReferencePrecision (referencePrecision);
+    const ScopedReferencePrecision precision (referencePrecision);
 
     for (const auto& setting : settings())
         for (const int factor : { 1, 4, 16 })
@@ -254,8 +262,6 @@ void renderEverySetting (bool referencePrecision, bool regenerate, Check&& check
 
             check (setting, factor, compare (rendered, reference));
         }
-
-    kestrin::setReferencePrecision (false);
 }
 } // namespace
 

@@ -101,6 +101,7 @@ TEST (HostRobustness, BlockSizes)
     // Blocks longer than the prepared maximum are outside the host's contract: they need only
     // keep the sound going.
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     makeBusy (processor);
     processor.prepareToPlay (48000.0, 512);
     const auto output = run (processor, 6000, { 2000 });
@@ -158,6 +159,7 @@ TEST (HostRobustness, HugeHostBlocksSoundAsTheirPieces)
 TEST (HostRobustness, SampleRatesAndRepeatedPrepares)
 {
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     makeBusy (processor);
     for (double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
     {
@@ -237,6 +239,7 @@ TEST (HostRobustness, OversamplingAtEveryFactorSoundsTheSameLater)
         for (int factor : { 1, 2, 4, 8, 16 })
         {
             OndrelProcessor processor;
+            processor.setRandomSeed (testsupport::fixedSeed);
             makeBusy (processor);
             processor.setOversampling (factor);
             processor.prepareToPlay (hostRate, 128);
@@ -250,12 +253,14 @@ TEST (HostRobustness, OversamplingAtEveryFactorSoundsTheSameLater)
 TEST (HostRobustness, StateRestoredBeforePrepare)
 {
     OndrelProcessor source;
+    source.setRandomSeed (testsupport::fixedSeed);
     makeBusy (source);
     source.setOversampling (4);
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     processor.setStateInformation (state.getData(), (int) state.getSize());
     processor.prepareToPlay (44100.0, 300);
     EXPECT_TRUE (allFinite (run (processor, 4096, { 300 })));
@@ -267,6 +272,7 @@ TEST (HostRobustness, BrokenInputDoesNotLeaveLastingDamage)
     for (float broken : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0e30f })
     {
         OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
         makeBusy (processor);
         processor.prepareToPlay (48000.0, 256);
         run (processor, 2048, { 256 });
@@ -288,6 +294,7 @@ TEST (HostRobustness, BrokenInputDoesNotLeaveLastingDamage)
 TEST (HostRobustness, ParameterAndStateTrafficWhileProcessing)
 {
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     processor.prepareToPlay (44100.0, 64);
     std::atomic<bool> running { true };
     std::atomic<bool> finite { true };
@@ -337,6 +344,7 @@ TEST (HostRobustness, TapePlaceToggledWhilePlayingActsOncePerBlock)
     // neither would let the input through. A thread flips the option as fast as it can for the
     // whole render, so a block that reads it twice meets a flip between the readings often.
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     for (auto* parameter : { processor.params.hiss, processor.params.motor, processor.params.clicks,
                              processor.params.drops, processor.params.wowFlutter })
         setParameter (parameter, 0.0f);

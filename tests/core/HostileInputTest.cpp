@@ -192,6 +192,47 @@ TEST (OutsideXml, OnlyRegularFilesAreReadAndNeverPastTheCap)
 #endif
 }
 
+TEST (OutsideXml, TheFifoWatchdogSeesEveryReader)
+{
+    // The checks above count on the watchdog: a route that opened the FIFO and closed it at once
+    // must be seen however short its open, and a reader that waits for a writer is let go.
+    if (const auto reason = testsupport::whyFifosCannotBeMade(); ! reason.empty())
+        GTEST_SKIP() << reason;
+#if ! JUCE_WINDOWS
+    const auto place = scratchFolder().getChildFile ("watched.fifo");
+    const auto fifoPath = place.getFullPathName().toStdString();
+    const auto seenWithin = [] (const testsupport::WatchedFifo& fifo, int readers)
+    {
+        for (int tries = 0; tries < 5000 && fifo.readersSeen() < readers; ++tries)
+            juce::Thread::sleep (1);
+        return fifo.readersSeen();
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (testing::Message() << "round " << round);
+        const testsupport::WatchedFifo fifo (place);
+        ASSERT_TRUE (fifo.isMade());
+        EXPECT_EQ (fifo.readersSeen(), 0);
+
+        const int brief = ::open (fifoPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE (brief, 0);
+        ::close (brief);
+        ASSERT_EQ (seenWithin (fifo, 1), 1) << "an open and close at once";
+    }
+
+    const testsupport::WatchedFifo fifo (place, "<x/>");
+    ASSERT_TRUE (fifo.isMade());
+    const int waiting = ::open (fifoPath.c_str(), O_RDONLY | O_CLOEXEC); // returns once a writer came
+    ASSERT_GE (waiting, 0);
+    char fed[8] {};
+    EXPECT_EQ (::read (waiting, fed, sizeof (fed)), 4);
+    EXPECT_STREQ (fed, "<x/>");
+    ::close (waiting);
+    EXPECT_EQ (seenWithin (fifo, 1), 1);
+#endif
+}
+
 //==============================================================================
 namespace
 {

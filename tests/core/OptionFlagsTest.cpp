@@ -27,6 +27,7 @@ int samples (double seconds)
 std::unique_ptr<OndrelProcessor> quietProcessor (const std::function<void (OndrelProcessor&)>& adjust)
 {
     auto processor = std::make_unique<OndrelProcessor>();
+    processor->setRandomSeed (testsupport::fixedSeed);
     auto& p = processor->params;
     for (auto* parameter : { p.hiss, p.motor, p.clicks, p.drops, p.wowFlutter })
         setParameter (parameter, 0.0f);

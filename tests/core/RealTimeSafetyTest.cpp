@@ -1,7 +1,11 @@
-// The audio thread must not allocate once prepared: this counts every operator new made on the
-// thread that runs processBlock.
+// The audio thread must not allocate once prepared: this counts every allocation made on the
+// thread that runs processBlock, operator new and malloc alike (on Linux; the Windows build
+// sees operator new only, and says so).
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
 
 #include "support/AllocationProbe.h"
 #include "support/ProcessorFixture.h"
@@ -14,9 +18,12 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
     using testsupport::setParameter;
 
     if (! testsupport::canProbeAllocations())
-        GTEST_SKIP() << "the sanitizer's allocator is not counted";
+        GTEST_SKIP() << testsupport::whatTheProbeMisses();
+    if (! testsupport::probesEveryAllocation())
+        std::cout << "RealTimeSafety: " << testsupport::whatTheProbeMisses() << std::endl;
 
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     const std::pair<juce::AudioProcessorParameter*, float> busy[] = {
         { processor.params.wowFlutter, 0.9f }, { processor.params.echoBypass, 1.0f }, { processor.params.routing, 1.0f },
         { processor.params.mic, 1.0f },        { processor.params.speaker, 1.0f },    { processor.params.funk, 1.0f },
@@ -36,6 +43,17 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingAfterPrepare)
         ::operator delete (::operator new (sizeof (int))); // an explicit call is never elided
     }
     ASSERT_EQ (takeAllocationCount(), 1);
+    if (testsupport::probesEveryAllocation())
+    {
+        {
+            // The audio buffers are JUCE's, which take their memory from malloc.
+            const ScopedAllocationCount counting;
+            void* volatile memory = std::malloc (16); // volatile: the pair is not elided
+            std::free (memory);
+            const juce::AudioBuffer<float> buffer (2, 16);
+        }
+        ASSERT_EQ (takeAllocationCount(), 2);
+    }
 
     // Let the loop players finish decoding on their own threads, so their hand-over is covered.
     for (int block = 0; block < 400; ++block)

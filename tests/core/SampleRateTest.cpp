@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 #include "core/SampleRates.h"
@@ -66,8 +67,9 @@ void expectProcessed (const Played& played, double rate)
     EXPECT_FALSE (sameAudio (played.output, played.input));
     const auto period = juce::roundToInt (rate / 1000.0);
     const auto half = played.output.getNumSamples() / 2 / period * period;
-    // The tone goes in at about -10 dB; the drops are random, so the bound leaves them room.
-    EXPECT_GT (testsupport::toneLevelDb (played.output, 0, 1000.0, rate, half, half), -60.0);
+    // The tone goes in at about -10 dB. The drops and the wander are those of the processor's
+    // fixed seed, the same on every run.
+    EXPECT_GT (testsupport::toneLevelDb (played.output, 0, 1000.0, rate, half, half), -50.0);
 }
 
 /** Every source of the sound at work, with the oversampling that asks the most memory. */
@@ -95,6 +97,7 @@ TEST (SampleRates, OutsideTheBuiltRatesTheInputPassesUnchanged)
                            { -infinity, false }, { 48000.0, true } };
 
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     makeEverythingWork (processor);
 
     juce::int64 seed = 1;
@@ -130,6 +133,7 @@ TEST (SampleRates, OutsideTheBuiltRatesTheInputPassesUnchanged)
 TEST (SampleRates, AHostThatGivesNoRateGetsTheUsualOne)
 {
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     makeEverythingWork (processor);
 
     processor.prepareToPlay (0.0, rateTestBlock);
@@ -141,6 +145,7 @@ TEST (SampleRates, AHostThatGivesNoRateGetsTheUsualOne)
 TEST (SampleRates, MonoInputOutsideTheBuiltRatesPassesToTheFirstOutput)
 {
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     ASSERT_TRUE (processor.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::stereo() } }));
     processor.prepareToPlay (2.0e6, rateTestBlock);
 
@@ -161,6 +166,7 @@ TEST (SampleRates, OversamplingChosenWhileOutsideWaitsForTheNextPreparation)
     // The menu or a state may choose a factor while the input passes through: no latency is
     // reported for an input that passes undelayed, and the next good preparation applies it.
     OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
     processor.prepareToPlay (1.0e6, rateTestBlock);
     processor.setOversampling (4);
     EXPECT_EQ (processor.getOversamplingFactor(), 4);
@@ -169,18 +175,21 @@ TEST (SampleRates, OversamplingChosenWhileOutsideWaitsForTheNextPreparation)
     EXPECT_TRUE (sameAudio (passed.output, passed.input));
 
     processor.prepareToPlay (48000.0, rateTestBlock);
-    EXPECT_EQ (processor.getLatencySamples(), testsupport::oversamplingLatency (4, 48000.0));
+    EXPECT_EQ (processor.getLatencySamples(), testsupport::latencyAFreshProcessorReports (4, 48000.0));
     expectProcessed (play (processor, 4, 48000.0), 48000.0);
 }
 
 TEST (SampleRates, APreparationOutOfMemoryPassesTheInputThroughUntilTheNext)
 {
     // Every allocation of a preparation in turn is the one where the memory runs out, and all
-    // after it fail too. Nothing may leave prepareToPlay: the host hears its input, unchanged and
-    // undelayed, and the next preparation sets up afresh whatever the failed one left half done,
-    // including the units it would otherwise keep because their rate did not change.
+    // after it fail too: operator new's and malloc's (the audio buffers'), where the probe sees
+    // both. Nothing may leave prepareToPlay: the host hears its input, unchanged and undelayed,
+    // and the next preparation sets up afresh whatever the failed one left half done, including
+    // the units it would otherwise keep because their rate did not change.
     if (! testsupport::canProbeAllocations())
-        GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
+        GTEST_SKIP() << testsupport::whatTheProbeMisses();
+    if (! testsupport::probesEveryAllocation())
+        std::cout << "SampleRates: " << testsupport::whatTheProbeMisses() << std::endl;
 
     constexpr double usualRate = 48000.0, otherRate = 96000.0;
     OndrelProcessor processor;

@@ -83,6 +83,7 @@ protected:
     std::unique_ptr<OndrelProcessor> makeProcessor (const std::function<void (OndrelProcessor&)>& adjust = {}) const
     {
         auto processor = std::make_unique<OndrelProcessor>();
+        processor->setRandomSeed (testsupport::fixedSeed);
         auto& p = processor->params;
         for (auto* parameter : { p.hiss, p.motor, p.clicks, p.drops, p.wowFlutter })
             setParameter (parameter, 0.0f);
@@ -319,7 +320,7 @@ TEST_P (SameTimingAtEveryRate, BypassKeepsTheReportedLatencyWithoutAStep)
     {
         SCOPED_TRACE (kind == BypassKind::host ? "host bypass" : kind == BypassKind::hostParameter ? "host bypass parameter" : "Bypass switch");
         auto processor = makeProcessor();
-        const auto expectedLatency = testsupport::oversamplingLatency (GetParam().factor, rate());
+        const auto expectedLatency = testsupport::latencyAFreshProcessorReports (GetParam().factor, rate());
 
         const auto bypassFrom = samples (0.12) / blockSize * blockSize;
         const auto bypassUntil = samples (0.24) / blockSize * blockSize;

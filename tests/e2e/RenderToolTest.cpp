@@ -806,7 +806,7 @@ TEST_F (RenderToolTest, StateWithOversamplingReloadsWithTheSameLatency)
     ASSERT_EQ (second.exitStatus, 0) << second.stderrLines.joinIntoString ("\n");
 
     // What the processor in this process reports at 8x and this rate.
-    const auto expected = testsupport::oversamplingLatency (8, 48000.0);
+    const auto expected = testsupport::latencyAFreshProcessorReports (8, 48000.0);
     EXPECT_GT (expected, 0);
     EXPECT_EQ (reportedLatency (first.stderrLines), expected);
     EXPECT_EQ (reportedLatency (second.stderrLines), expected);

@@ -733,8 +733,8 @@ TEST_F (OptionsMenu, OversamplingSwitchedWhileAudioRuns)
     }
 
     // The host is told each new latency as it is set.
-    const juce::Array<int> expected { testsupport::oversamplingLatency (4), 0, testsupport::oversamplingLatency (16),
-                                      testsupport::oversamplingLatency (2) };
+    const juce::Array<int> expected { testsupport::latencyAFreshProcessorReports (4), 0, testsupport::latencyAFreshProcessorReports (16),
+                                      testsupport::latencyAFreshProcessorReports (2) };
     EXPECT_EQ (latency.reported, expected);
     EXPECT_EQ (processor.getLatencySamples(), expected.getLast());
 }

@@ -84,6 +84,7 @@ TEST (PluginWindow, TimersAtOpening)
     }
     {
         OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
         processor.params.recStop->setValue (1.0f);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& window = *dynamic_cast<OndrelEditor&> (*editor).getWindow();
@@ -93,6 +94,7 @@ TEST (PluginWindow, TimersAtOpening)
     }
     {
         OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
         processor.setAnimationEnabled (false);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& window = *dynamic_cast<OndrelEditor&> (*editor).getWindow();

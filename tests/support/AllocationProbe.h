@@ -1,12 +1,23 @@
 #pragma once
 
-/** Watches operator new on the calling thread: counts the allocations made within a scope, or
-    makes every allocation from a chosen one on fail, as when the memory has run out. The
-    sanitizers bring an allocator of their own; there the probe is off and the tests that need
-    it skip. */
+/** Watches the allocations of the calling thread: counts those made within a scope, or makes
+    every allocation from a chosen one on fail, as when the memory has run out (operator new
+    throws std::bad_alloc, malloc and its family give a null pointer).
+
+    On Linux with glibc the probe replaces malloc, calloc, realloc and the aligned allocations
+    and hands them on to glibc's own, so it sees every allocation: operator new, juce::HeapBlock
+    and juce::AudioBuffer alike. The Windows build can replace operator new only, so there it
+    sees neither malloc nor what is built on it (whatTheProbeMisses says so). The sanitizers
+    bring an allocator of their own; there the probe is off and the tests that need it skip. */
 namespace testsupport
 {
 bool canProbeAllocations() noexcept;
+
+/** True where the probe sees malloc and its family as well as operator new. */
+bool probesEveryAllocation() noexcept;
+
+/** What the probe cannot see in this build, for a test to print; empty where it sees it all. */
+const char* whatTheProbeMisses() noexcept;
 
 /** Counts this thread's allocations while it lives. */
 struct ScopedAllocationCount

@@ -7,6 +7,7 @@
 #include "core/OndrelProcessor.h"
 #include "editor/OndrelEditor.h"
 #include "editor/OndrelPluginWindow.h"
+#include "support/ProcessorFixture.h"
 
 namespace testsupport
 {
@@ -15,6 +16,7 @@ struct EditorFixture
 {
     explicit EditorFixture (double scale = 1.0)
     {
+        processor->setRandomSeed (fixedSeed);
         processor->setUiScale (scale);
         editor.reset (dynamic_cast<OndrelEditor*> (processor->createEditor()));
         editor->saveGuiSettings = [this] { ++saves; return true; };

@@ -4,14 +4,20 @@
 
 #include "core/platform/OutsideXml.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #if ! JUCE_WINDOWS
+ #include <cerrno>
+ #include <csignal>
  #include <fcntl.h>
+ #include <pthread.h>
+ #include <sys/inotify.h>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
@@ -258,10 +264,20 @@ inline juce::MemoryBlock binaryStateOf (const juce::String& text)
 }
 
 #if ! JUCE_WINDOWS
-/** A FIFO in place of a file, watched: whenever a reader holds it open (only then does an
-    open for writing succeed without waiting), the watchdog feeds it a text, closes it and
-    counts the reader. A reader that would block forever is so let go at once, and the test
-    sees that it opened the FIFO at all. */
+/** A FIFO in place of a file, watched: no reader that opens it goes unseen, however briefly it
+    holds it open, and a reader that would block forever is let go.
+
+    The kernel reports every close of the FIFO by a reader (inotify's IN_CLOSE_NOWRITE, watched
+    from before the constructor returns; the watchdog only ever opens it for writing), so a
+    reader that opens and closes at once is seen as surely as one that stays. The watchdog
+    waits in a blocking open for writing, which the kernel ends as soon as a reader has opened
+    the FIFO since the wait began, even one blocked in its own open or one already gone; it
+    feeds that reader a text and closes, so a reader that waits gets its end of file and the
+    test sees that it opened the FIFO at all, and a reader that still holds it is seen too.
+
+    The watchdog holds the FIFO itself (not its path) through /proc/self/fd: a file the plug-in
+    saves in the FIFO's place is no FIFO to watch, and the destructor wakes the waiting open by
+    opening that same FIFO for reading. */
 class WatchedFifo
 {
 public:
@@ -270,16 +286,30 @@ public:
     {
         place.deleteRecursively();
         place.getParentDirectory().createDirectory();
-        made = mkfifo (path.c_str(), 0600) == 0;
+        if (mkfifo (path.c_str(), 0600) != 0)
+            return;
+        // O_PATH opens neither end: no reader, no writer, and no open the kernel reports.
+        fifoHandle = ::open (path.c_str(), O_PATH | O_CLOEXEC);
+        closes = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        made = fifoHandle >= 0 && closes >= 0 && inotify_add_watch (closes, handlePath().c_str(), IN_CLOSE_NOWRITE) >= 0;
         if (made)
             watchdog = std::thread ([this] { watch(); });
     }
 
     ~WatchedFifo()
     {
-        stopping = true;
         if (watchdog.joinable())
+        {
+            stopping = true;
+            // A reader of our own ends the watchdog's waiting open.
+            const int wake = ::open (handlePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             watchdog.join();
+            if (wake >= 0)
+                ::close (wake);
+        }
+        for (const int descriptor : { fifoHandle, closes })
+            if (descriptor >= 0)
+                ::close (descriptor);
 
         // Only the FIFO goes: a file the plug-in has saved in its place stays.
         struct stat status {};
@@ -288,37 +318,86 @@ public:
     }
 
     bool isMade() const noexcept { return made; }
-    int readersSeen() const noexcept { return readers.load(); }
+
+    /** How many readers have opened the FIFO, at least: 0 exactly when none has. (The kernel
+        merges reports of closes that follow each other unread, so two may count as one.) */
+    int readersSeen() const
+    {
+        const std::lock_guard<std::mutex> lock (countLock);
+        alignas (inotify_event) char events[4096];
+        for (;;)
+        {
+            const auto length = ::read (closes, events, sizeof (events));
+            if (length <= 0)
+                break;
+            for (ssize_t offset = 0; offset < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (events + offset);
+                if ((event->mask & IN_CLOSE_NOWRITE) != 0)
+                    ++readerCloses;
+                offset += (ssize_t) (sizeof (inotify_event) + event->len);
+            }
+        }
+        return std::max (readerCloses, watchdogWakings.load());
+    }
 
 private:
+    std::string handlePath() const { return "/proc/self/fd/" + std::to_string (fifoHandle); }
+
     void watch()
+    {
+        // A reader may be gone by the time the text is written: the write then fails with
+        // EPIPE instead of ending the process.
+        sigset_t brokenPipe;
+        sigemptyset (&brokenPipe);
+        sigaddset (&brokenPipe, SIGPIPE);
+        pthread_sigmask (SIG_BLOCK, &brokenPipe, nullptr);
+
+        const auto fifo = handlePath();
+        while (! stopping)
+        {
+            const int descriptor = ::open (fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (descriptor < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (stopping)
+            {
+                ::close (descriptor); // woken by the destructor's own reader
+                return;
+            }
+            ++watchdogWakings;
+            [[maybe_unused]] const auto written = ::write (descriptor, text.data(), text.size());
+            ::close (descriptor);
+            waitUntilNoReaderHoldsIt (fifo);
+        }
+    }
+
+    /** A reader still holding the FIFO open would end the next waiting open at once: wait
+        until it has let go (or the test ends). */
+    void waitUntilNoReaderHoldsIt (const std::string& fifo)
     {
         while (! stopping)
         {
-            // Once the plug-in has saved a file in the FIFO's place there is nothing to watch.
-            struct stat status {};
-            if (::lstat (path.c_str(), &status) == 0 && ! S_ISFIFO (status.st_mode))
-                return;
-
-            const int descriptor = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (descriptor >= 0)
-            {
-                if (::fstat (descriptor, &status) == 0 && S_ISFIFO (status.st_mode))
-                {
-                    ++readers;
-                    [[maybe_unused]] const auto written = ::write (descriptor, text.data(), text.size());
-                }
-                ::close (descriptor);
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            const int descriptor = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor < 0)
+                return; // ENXIO: no reader holds it
+            ::close (descriptor);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     }
 
     const std::string path;
     const std::string text;
+    int fifoHandle = -1;
+    int closes = -1; // the inotify descriptor that reports every close of the FIFO by a reader
     bool made = false;
     std::atomic<bool> stopping { false };
-    std::atomic<int> readers { 0 };
+    std::atomic<int> watchdogWakings { 0 };
+    mutable std::mutex countLock;
+    mutable int readerCloses = 0;
     std::thread watchdog;
 };
 #endif

@@ -5,6 +5,7 @@
 #include "ClapTestHost.h"
 #include "core/OndrelProcessor.h"
 #include "formats/clap/ClapPlugin.h"
+#include "support/ProcessorFixture.h"
 
 #include <memory>
 
@@ -19,6 +20,8 @@ struct InProcessPlugin
     {
         if (plugin->isValid())
             processor = dynamic_cast<OndrelProcessor*> (kestrin::clap::ClapPlugin::from (plugin->get()).getProcessor());
+        if (processor != nullptr)
+            processor->setRandomSeed (fixedSeed);
     }
 
     ~InProcessPlugin()

@@ -10,6 +10,10 @@
 
 namespace testsupport
 {
+/** The seed of every processor a test builds unless the test picks one of its own: its drops,
+    clicks, wander and loop positions are then the same on every run, never the clock's. */
+constexpr juce::int64 fixedSeed = 1;
+
 /** A stereo buffer filled by a function of (channel, sample index). */
 inline juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples, const std::function<float (int, int)>& sample)
 {
@@ -39,11 +43,15 @@ inline void processInBlocks (juce::AudioProcessor& processor, juce::AudioBuffer<
     }
 }
 
-/** The latency a processor prepared with an oversampling factor (1, 2, 4, 8 or 16) at a rate
-    reports to its host. */
-inline int oversamplingLatency (int factor, double sampleRate = 44100.0)
+/** The latency a fresh processor prepared with an oversampling factor (1, 2, 4, 8 or 16) at a
+    rate reports to its host: the processor's own figure, not a measurement. A check against it
+    shows only that a processor reports the same figure in another situation (after a switch,
+    bypassed, through the render tool); whether the figure is true is measured from the sound
+    in AudioRoad.OversampledWetPathComesAsLateAsReported. */
+inline int latencyAFreshProcessorReports (int factor, double sampleRate = 44100.0)
 {
     OndrelProcessor processor;
+    processor.setRandomSeed (fixedSeed);
     processor.setOversampling (factor);
     processor.prepareToPlay (sampleRate, 512);
     return processor.getLatencySamples();
@@ -104,6 +112,7 @@ struct EchoTail
     /** `adjust` runs ahead of the preparation. */
     explicit EchoTail (const std::function<void (OndrelProcessor&)>& adjust = {})
     {
+        processor.setRandomSeed (fixedSeed);
         auto& p = processor.params;
         for (auto* parameter : { p.hiss, p.motor, p.clicks, p.drops, p.wowFlutter })
             setParameter (parameter, 0.0f);

@@ -3,6 +3,8 @@
 #include "core/platform/Platform.h"
 #include "support/SystemCalls.h"
 
+#include <iostream>
+
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
   #define NOMINMAX // std::min and std::max stay functions
@@ -40,10 +42,7 @@ void useFreshHomeFolder()
                  .getNonexistentChildFile ("ondrel-test-home-" + juce::String (processId()), {}, false);
     home().createDirectory();
 
-#if JUCE_WINDOWS
-    // The test processes take turns on the shared folder; each begins as on a clean machine.
-    makerFolder().deleteRecursively();
-#else
+#if ! JUCE_WINDOWS
     documentsFolder().createDirectory();
     setEnvironmentVariable ("HOME", home().getFullPathName());
     setEnvironmentVariable ("XDG_DOCUMENTS_DIR", documentsFolder().getFullPathName());
@@ -51,11 +50,23 @@ void useFreshHomeFolder()
     for (const auto* proxy : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
         setEnvironmentVariable (proxy, {});
 
-    const auto settingsFolder = makerFolder().getChildFile ("Settings");
-    settingsFolder.createDirectory();
-    settingsFolder.getChildFile ("Tervalo.tvs")
-        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<TERVALO_GLOBAL_SETTINGS TV-pn1=\"0\"/>\n");
+    if (! resetMakerFolder())
+        std::cerr << "The maker folder " << makerFolder().getFullPathName() << " could not be set up.\n";
+}
+
+bool resetMakerFolder()
+{
+    // On Windows the folder is the shared all-users one: the test processes take turns on it,
+    // and each test begins as on a clean machine all the same.
+    const auto maker = makerFolder();
+    if (! maker.deleteRecursively())
+        return false;
+
+    const auto settingsFolder = maker.getChildFile ("Settings");
+    return settingsFolder.createDirectory()
+           && settingsFolder.getChildFile ("Tervalo.tvs")
+                  .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<TERVALO_GLOBAL_SETTINGS TV-pn1=\"0\"/>\n");
 }
 
 void removeHomeFolder()

@@ -1,6 +1,6 @@
-// Every test process runs with a fresh temporary home folder and with the news check switched
-// off in the global settings. On Linux the documents folder lies inside that home, so no test
-// reads or writes a real one; on Windows the tests run only under Wine, in a throwaway prefix.
+// Every test process runs with a fresh temporary home folder, and every test starts with an
+// emptied maker folder and the news check switched off in the global settings. On Linux the
+// documents folder lies inside that home, so no test reads or writes a real one; on Windows the tests run only under Wine, in a throwaway prefix.
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -9,6 +9,22 @@
 
 #include "support/BareXServer.h"
 #include "support/TestEnvironment.h"
+
+namespace
+{
+/** Before every test, whichever ran before it in this process: the settings and presets are
+    files in the maker folder, which every processor, editor and settings store reads afresh,
+    so emptying the folder gives each test the defaults. */
+class FreshMakerFolderForEachTest final : public testing::EmptyTestEventListener
+{
+    void OnTestStart (const testing::TestInfo&) override
+    {
+        if (! testsupport::resetMakerFolder())
+            ADD_FAILURE() << "the maker folder " << testsupport::makerFolder().getFullPathName()
+                          << " could not be emptied and set up afresh before the test";
+    }
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -30,6 +46,7 @@ int main (int argc, char** argv)
     testsupport::prepareBareXServer();
 #endif
     juce::ScopedJuceInitialiser_GUI juce;
+    testing::UnitTest::GetInstance()->listeners().Append (new FreshMakerFolderForEachTest());
     const auto result = RUN_ALL_TESTS();
     testsupport::removeHomeFolder();
     return result;
