@@ -58,12 +58,13 @@ bool OndrelProcessor::prepareForFormat (double hostSampleRate, int maximumBlockS
     }
 }
 
-void OndrelProcessor::passInputThrough() noexcept
+void OndrelProcessor::passInputThrough()
 {
     passingThrough = true;
-    // The input passes undelayed.
-    setLatencySamples (0);
     meterLevel = 0.0f;
+    // The input passes undelayed. Told last: a host's listener may throw, and the processor is
+    // already passing through when it does.
+    setLatencySamples (0);
 }
 
 void OndrelProcessor::prepareParameterSmoothers()
@@ -197,7 +198,7 @@ bool OndrelProcessor::applyOversampling()
     return ready;
 }
 
-bool OndrelProcessor::prepareWirePath() noexcept
+bool OndrelProcessor::prepareWirePath()
 {
     try
     {
@@ -218,8 +219,6 @@ bool OndrelProcessor::prepareWirePath() noexcept
 
         // Hosts read the latency right after prepare; the chain confirms it at every block.
         wetPathLatency = oversamplingEnabled ? findWetPathLatency() : 0;
-        setLatencySamples (wetPathLatency);
-        return true;
     }
     catch (...)
     {
@@ -227,6 +226,9 @@ bool OndrelProcessor::prepareWirePath() noexcept
         // prepare sets the wire path up afresh.
         return false;
     }
+    // Told outside the catch: a host's listener that throws has not failed the preparation.
+    setLatencySamples (wetPathLatency);
+    return true;
 }
 
 int OndrelProcessor::findWetPathLatency() const noexcept

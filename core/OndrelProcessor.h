@@ -291,7 +291,7 @@ private:
     void prepareUnits();
     void renderImpulseResponsesIfNeeded (bool hostGaveValidFormat);
     bool prepareForFormat (double hostSampleRate, int maximumBlockSize) noexcept;
-    void passInputThrough() noexcept;
+    void passInputThrough();
     void ensureWorkBuffers (int numSamples);
     void clearBuffers();
     void updatePlayHead();
@@ -305,7 +305,7 @@ private:
     /** False when the wire path could not be set up; the processor then passes its input
         through until the next prepare. */
     bool applyOversampling();
-    bool prepareWirePath() noexcept;
+    bool prepareWirePath();
     int findWetPathLatency() const noexcept;
     std::complex<double> wirePathFilterResponse (double rate, double hz) const noexcept;
     void processHostBuffer (juce::AudioBuffer<float>& buffer, bool hostBypassOn);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 #include "dsp/LoopLibrary.h"
@@ -371,4 +372,40 @@ TEST (HostRobustness, TapePlaceToggledWhilePlayingActsOncePerBlock)
     rendering = false;
     menu.join();
     EXPECT_EQ (soundingBlocks, 0) << "blocks that let the input through a standing tape";
+}
+
+TEST (HostRobustness, AHostListenerThatThrowsAtALatencyChangeReachesTheHostsCall)
+{
+    // A host's own listener may throw when it is told of the new latency. The exception is the
+    // host's: it comes back out of the call that changed the latency, and the processor stays
+    // in a state it can go on from, never ending the process on its way through.
+    struct ThrowingLatencyListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                throw std::runtime_error ("latency");
+        }
+    };
+
+    OndrelProcessor processor;
+    processor.setRandomSeed (testsupport::fixedSeed);
+    processor.setOversampling (4);
+    processor.prepareToPlay (48000.0, 256);
+    ASSERT_GT (processor.getLatencySamples(), 0);
+
+    ThrowingLatencyListener thrower;
+    processor.addListener (&thrower);
+    // A rate outside the range passes the input through with no latency.
+    EXPECT_THROW (processor.prepareToPlay (1.0e9, 256), std::runtime_error);
+    // And back to the oversampled path, whose latency is told again.
+    EXPECT_THROW (processor.prepareToPlay (48000.0, 256), std::runtime_error);
+    processor.removeListener (&thrower);
+
+    processor.prepareToPlay (48000.0, 256);
+    EXPECT_GT (processor.getLatencySamples(), 0);
+    const auto output = run (processor, 4800, { 256 });
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_GT (testsupport::levelDb (output, 2400, 2400), -50.0);
 }
