@@ -247,18 +247,20 @@ TEST (StandaloneSettings, ValuesTheWindowMustNotBeHandedAreDroppedAndTheRestKept
 TEST (StandaloneSettings, AFileGivesAtMostTheFirstValuesAndTheLastOfARepeatedName)
 {
     StandaloneScratch scratch;
+    // Well past the values kept, and within what the reader takes from one text.
+    constexpr int written = 1000;
     juce::XmlElement document ("PROPERTIES");
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < written; ++i)
     {
         auto* value = document.createNewChildElement ("VALUE");
-        value->setAttribute ("name", i == 9999 ? juce::String ("key0") : "key" + juce::String (i));
+        value->setAttribute ("name", i == written - 1 ? juce::String ("key0") : "key" + juce::String (i));
         value->setAttribute ("val", i);
     }
     scratch.write (document.toString());
 
     StandaloneSettings settings (scratch.file);
     EXPECT_EQ (settings.getAllProperties().size(), StandaloneSettings::maxValues);
-    EXPECT_EQ (settings.getIntValue ("key0"), 9999);
+    EXPECT_EQ (settings.getIntValue ("key0"), written - 1);
     EXPECT_EQ (settings.getIntValue ("key255"), 255);
     EXPECT_FALSE (settings.containsKey ("key256"));
 }
