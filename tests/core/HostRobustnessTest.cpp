@@ -99,8 +99,8 @@ TEST (HostRobustness, BlockSizes)
         EXPECT_LT (largestDifference, 1.0e-4f) << "first block size " << pattern.front();
     }
 
-    // Blocks longer than the prepared maximum are outside the host's contract: they need only
-    // keep the sound going.
+    // A block longer than the host announced goes through in pieces of the announced length
+    // (HugeHostBlocksSoundAsTheirPieces checks the sound); here it only keeps the sound going.
     OndrelProcessor processor;
     processor.setRandomSeed (testsupport::fixedSeed);
     makeBusy (processor);
