@@ -22,9 +22,6 @@ public:
             processor.suspendProcessing (false);
     }
 
-    /** True when processing was suspended already, by an enclosing scope. */
-    bool isNested() const noexcept { return wasSuspended; }
-
 private:
     juce::AudioProcessor& processor;
     const bool wasSuspended;
