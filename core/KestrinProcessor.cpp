@@ -1,5 +1,36 @@
 #include "core/KestrinProcessor.h"
 
+#include "core/StateLimits.h"
+
+namespace
+{
+/** Characters XML 1.0 holds: JUCE writes the others as character numbers that no reader takes. */
+bool canXmlHold (juce::juce_wchar character)
+{
+    return character == '\t' || character == '\n' || character == '\r'
+        || (character >= 0x20 && character <= 0xd7ff)
+        || (character >= 0xe000 && character <= 0xfffd)
+        || (character >= 0x10000 && character <= 0x10ffff);
+}
+
+/** The text as a saved state carries it back: at most maxCharacters of those XML holds. */
+juce::String textAStateCarries (const juce::String& text, int maxCharacters)
+{
+    juce::String carried;
+    carried.preallocateBytes ((size_t) juce::jmin (text.getNumBytesAsUTF8(), (size_t) maxCharacters * 4));
+    int length = 0;
+    for (auto character = text.getCharPointer(); ! character.isEmpty() && length < maxCharacters; ++character)
+    {
+        if (canXmlHold (*character))
+        {
+            carried += *character;
+            ++length;
+        }
+    }
+    return carried;
+}
+} // namespace
+
 KestrinProcessor::KestrinProcessor (const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       random (1)
@@ -31,8 +62,9 @@ juce::String KestrinProcessor::getPresetName() const
 
 void KestrinProcessor::setPresetName (const juce::String& newName)
 {
+    auto carried = textAStateCarries (newName, stateLimits::maxPresetTextCharacters);
     const juce::ScopedLock lock (textLock);
-    presetName = newName;
+    presetName = std::move (carried);
 }
 
 juce::String KestrinProcessor::getLockText() const
@@ -55,7 +87,15 @@ bool KestrinProcessor::isParameterLocked (const juce::String& parameterName) con
 
 void KestrinProcessor::setLocks (const juce::StringArray& names, const juce::String& text)
 {
+    auto carried = textAStateCarries (text, stateLimits::maxLockTextCharacters);
+    auto carriedNames = names;
+    if (carried != text)
+    {
+        carriedNames.clear();
+        carriedNames.addTokens (carried, "|", "");
+    }
+
     const juce::ScopedLock lock (textLock);
-    lockedParameters = names;
-    lockText = text;
+    lockedParameters = std::move (carriedNames);
+    lockText = std::move (carried);
 }

@@ -35,12 +35,15 @@ public:
 
     // The preset text and the lock list are written by the host's state thread and read by
     // the editor on the message thread, so they are only reached through these guarded calls.
+    // Both texts go into every host state, so each keeps only what a state can carry back: its
+    // first characters up to its bound, without those XML cannot hold.
     juce::String getPresetName() const;
     void setPresetName (const juce::String& newName);
     juce::String getLockText() const;
     juce::StringArray getLockedParameters() const;
     bool isParameterLocked (const juce::String& parameterName) const;
-    /** Replaces the lock list and its text, which is the list joined with "|". */
+    /** Replaces the lock list and its text, which is the list joined with "|". A text cut to
+        its bound gives the list it still names. */
     void setLocks (const juce::StringArray& names, const juce::String& text);
 
     /** The state last passed to setBypassed (true: the effect is off). The audio thread writes

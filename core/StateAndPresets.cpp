@@ -139,9 +139,8 @@ void OndrelProcessor::setStateFromElement (const juce::XmlElement& element)
 
 bool OndrelProcessor::isStateElement (const juce::XmlElement& element) const
 {
-    // Host states, presets and the clipboard have always carried exactly this tag; a root in
-    // any other spelling was never written by the plug-in.
-    return element.getTagName() == settings.productName + stateTagSuffix;
+    // Letter case does not make a root foreign; only another name does.
+    return element.getTagName().equalsIgnoreCase (settings.productName + stateTagSuffix);
 }
 
 void OndrelProcessor::loadStateFromXml (const juce::XmlElement* element, bool presetMode)

@@ -510,13 +510,18 @@ Parsed parseFile (const juce::File& file, size_t maxBytes)
     return parse (start.bytes.getData(), start.bytes.getSize(), maxBytes);
 }
 
-Parsed parseBinaryState (const void* data, size_t numBytes, size_t maxBytes)
+bool startsAsBinaryState (const void* data, size_t numBytes)
 {
     // The magic number that copyXmlToBinary writes ahead of the text's length.
     constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    return data != nullptr && numBytes >= sizeof (binaryXmlMagic) && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic;
+}
+
+Parsed parseBinaryState (const void* data, size_t numBytes, size_t maxBytes)
+{
     constexpr size_t headerSize = 8;
 
-    if (data == nullptr || numBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+    if (! startsAsBinaryState (data, numBytes) || numBytes <= headerSize)
         return refused ("The data is not a saved state.");
 
     const auto* bytes = static_cast<const char*> (data);

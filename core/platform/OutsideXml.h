@@ -51,7 +51,12 @@ Parsed parse (const juce::String& text, size_t maxBytes);
 /** A regular file of at most maxBytes (read without ever blocking; see platform). */
 Parsed parseFile (const juce::File& file, size_t maxBytes);
 
+/** True when the data starts with the magic number of JUCE's binary wrapping of a state
+    (`copyXmlToBinary`), so that it is read by `parseBinaryState` or not at all. */
+bool startsAsBinaryState (const void* data, size_t numBytes);
+
 /** JUCE's binary wrapping of a state (`copyXmlToBinary`): a magic number, the text's length,
-    the text and a zero. The whole text must be inside the data. */
+    the text and a zero. The whole text must be inside the data; the zero may be missing. Every
+    reader of a wrapped state (host and CLAP states, the render tool) judges it here. */
 Parsed parseBinaryState (const void* data, size_t numBytes, size_t maxBytes);
 } // namespace outsidexml

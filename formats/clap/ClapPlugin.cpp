@@ -10,6 +10,7 @@
 
 #include "core/LatencyChangeHold.h"
 #include "core/SampleRates.h"
+#include "core/StateLimits.h"
 #include "core/StateFromElement.h"
 
 #include <cmath>
@@ -18,8 +19,6 @@ namespace kestrin::clap
 {
 namespace
 {
-    // A state is a few kilobytes of XML; a stream that goes on far longer is not ours.
-    constexpr size_t largestState = 16 * 1024 * 1024;
 
     /** The C calls of the plug-in record. Nothing may leave them as an exception. */
     struct PluginCalls
@@ -361,10 +360,13 @@ bool ClapPlugin::saveState (const clap_ostream_t* stream)
 
 bool ClapPlugin::loadState (const clap_istream_t* stream)
 {
-    if (processor == nullptr)
+    auto* loader = dynamic_cast<StateFromElement*> (processor.get());
+    if (loader == nullptr)
         return false;
 
-    const auto state = readWholeStream (stream, largestState);
+    // The stream may be as long as the largest state the processor takes, and no longer: that
+    // is also more than the processor ever writes.
+    const auto state = readWholeStream (stream, stateLimits::maxStateBlobBytes);
     if (! state.has_value())
         return false;
 
@@ -377,10 +379,7 @@ bool ClapPlugin::loadState (const clap_istream_t* stream)
         // The host gave this state: its values are not news to be sent back, nor is it dirty.
         const ScopedFlag loading (loadingState);
         const ScopedThreadMark quiet (ThreadMarks::quietFor, this);
-        if (auto* loader = dynamic_cast<StateFromElement*> (processor.get()))
-            loader->setStateFromElement (*element);
-        else
-            processor->setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+        loader->setStateFromElement (*element);
     }
 
     stateDirtyPending = false;

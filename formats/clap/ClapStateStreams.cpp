@@ -1,33 +1,17 @@
 #include "formats/clap/ClapStateStreams.h"
 
+#include "core/StateLimits.h"
 #include "core/platform/OutsideXml.h"
 
 namespace kestrin::clap
 {
 namespace
 {
-    // The magic number that JUCE's copyXmlToBinary writes ahead of the text.
-    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-    constexpr size_t headerSize = 8;
-    // The same cap as the processor's own state loading.
-    constexpr size_t maxStateTextBytes = 1 << 20;
-
-    /** The element of a complete state blob, whatever its tag. */
+    /** The element of a complete state blob, whatever its tag, judged and read as the
+        processor's own state loading does. */
     std::unique_ptr<juce::XmlElement> anyStateElementOf (const juce::MemoryBlock& blob)
     {
-        if (blob.getSize() <= headerSize || blob.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
-            return {};
-
-        const auto* bytes = static_cast<const char*> (blob.getData());
-        if (juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
-            return {};
-
-        // The text and its terminating zero must all be there; a cut blob is not a state.
-        const auto textLength = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
-        if (textLength == 0 || textLength > blob.getSize() - headerSize - 1 || bytes[headerSize + textLength] != 0)
-            return {};
-
-        return outsidexml::parseBinaryState (blob.getData(), blob.getSize(), maxStateTextBytes).element;
+        return outsidexml::parseBinaryState (blob.getData(), blob.getSize(), stateLimits::maxStateTextBytes).element;
     }
 } // namespace
 
@@ -82,8 +66,9 @@ std::unique_ptr<juce::XmlElement> stateElementOf (const juce::MemoryBlock& blob,
     if (expectedTag.isEmpty())
         return {};
 
+    // Letter case does not make a root foreign, as for the processor's own state loading.
     auto element = anyStateElementOf (blob);
-    if (element == nullptr || element->getTagName() != expectedTag)
+    if (element == nullptr || ! element->getTagName().equalsIgnoreCase (expectedTag))
         return {};
     return element;
 }
@@ -92,10 +77,5 @@ juce::String stateTagOf (const juce::MemoryBlock& blob)
 {
     const auto element = anyStateElementOf (blob);
     return element != nullptr ? element->getTagName() : juce::String();
-}
-
-bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag)
-{
-    return stateElementOf (blob, expectedTag) != nullptr;
 }
 } // namespace kestrin::clap

@@ -18,13 +18,10 @@ bool writeWholeBlock (const clap_ostream_t* stream, const juce::MemoryBlock& blo
 std::optional<juce::MemoryBlock> readWholeStream (const clap_istream_t* stream, size_t sizeLimit);
 
 /** The element of a complete state of the kind the processor writes: JUCE's binary XML
-    wrapping (magic number, text length, text, terminating zero) around an element with the
-    expected tag, read once by the one outside reader. Null for anything else (empty, cut
-    short, foreign), which is not loaded at all. */
+    wrapping (magic number, text length, the whole text, a zero) around an element with the
+    expected tag in any letter case, read once by the one outside reader within the state's cap.
+    Null for anything else (empty, cut short, foreign), which is not loaded at all. */
 std::unique_ptr<juce::XmlElement> stateElementOf (const juce::MemoryBlock& blob, const juce::String& expectedTag);
-
-/** True when the blob holds such a state. */
-bool isCompleteStateBlob (const juce::MemoryBlock& blob, const juce::String& expectedTag);
 
 /** The tag of the element inside a state blob, or an empty text. */
 juce::String stateTagOf (const juce::MemoryBlock& blob);

@@ -306,8 +306,9 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
     juce::Array<kestrin::NotificationItem> downloaded;
     const auto newerVersionTitle = "New Version Available: v.9.9";
 
-    const Route routes[] = {
-        { "host state", "Ondrel_SETTINGS", "Mix", "0.123", 1 << 20,
+    // The state's routes take its tag in any letter case.
+    const auto hostStateRoute = [&] (const char* name, const char* tag) {
+        return Route { name, tag, "Mix", "0.123", 1 << 20,
           [&] {
               testsupport::setParameter (processor.params.mix, 0.3f);
               processor.setPresetName ("kept");
@@ -327,8 +328,10 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
               EXPECT_NEAR (processor.params.mix->getValue(), 0.123f, 1.0e-6f);
               EXPECT_EQ (processor.getPresetName(), "");
               EXPECT_FALSE (processor.isSuspended());
-          } },
-        { "preset file", "Ondrel_SETTINGS", "Drops", "0.123", 1 << 20,
+          } };
+    };
+    const auto presetFileRoute = [&] (const char* name, const char* tag) {
+        return Route { name, tag, "Drops", "0.123", 1 << 20,
           [&] {
               testsupport::setParameter (processor.params.drops, 0.3f);
               processor.setPresetName ("kept");
@@ -349,8 +352,10 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
               EXPECT_NEAR (processor.params.drops->getValue(), 0.123f, 1.0e-6f);
               EXPECT_EQ (processor.getPresetName(), presetFile.getFullPathName());
           },
-          {}, presetMarkerIsMissing },
-        { "clipboard", "Ondrel_SETTINGS", "Mix", "0.123", 1 << 20,
+          {}, presetMarkerIsMissing };
+    };
+    const auto clipboardRoute = [&] (const char* name, const char* tag) {
+        return Route { name, tag, "Mix", "0.123", 1 << 20,
           [&] { testsupport::setParameter (processor.params.mix, 0.3f); },
           [&] (const testsupport::HostileText& hostile) {
               juce::SystemClipboard::copyTextToClipboard (hostile.text());
@@ -358,7 +363,17 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
           },
           [&] { EXPECT_NEAR (processor.params.mix->getValue(), 0.3f, 1.0e-6f); },
           [&] { EXPECT_NEAR (processor.params.mix->getValue(), 0.123f, 1.0e-6f); },
-          isNoString },
+          isNoString };
+    };
+
+    const Route routes[] = {
+        hostStateRoute ("host state", "Ondrel_SETTINGS"),
+        hostStateRoute ("host state, tag in other letter case", "ONDREL_settings"),
+        presetFileRoute ("preset file", "Ondrel_SETTINGS"),
+        // A preset file must hold "<Ondrel_" as it is before it is read at all.
+        presetFileRoute ("preset file, tag in other letter case", "Ondrel_Settings"),
+        clipboardRoute ("clipboard", "Ondrel_SETTINGS"),
+        clipboardRoute ("clipboard, tag in other letter case", "ondrel_settings"),
         { "global settings file", "TERVALO_GLOBAL_SETTINGS", "TV-AccelerateGUI", "1", 256 * 1024, [] {},
           [] (const testsupport::HostileText& hostile) { ASSERT_TRUE (settingsFile ("Tervalo.tvs").replaceWithData (hostile.bytes.getData(), hostile.bytes.getSize())); },
           [] {
@@ -408,7 +423,7 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
 
     for (const auto& route : routes)
     {
-        if (juce::String (route.name) == "clipboard" && ! hasDisplay())
+        if (juce::String (route.name).startsWith ("clipboard") && ! hasDisplay())
             continue; // the system clipboard needs a display
 
         writeBytes (secretFile, route.value);

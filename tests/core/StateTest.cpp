@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "core/PresetMarker.h"
+#include "core/StateLimits.h"
+#include "support/LargestStates.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -100,14 +102,14 @@ TEST (HostState, ElementCases)
         int expectedFactor;      // -1: unchanged from 4
         int expectedLevelPost;   // -1: unchanged (false)
     };
-    // Every build wrote the tag exactly as "Ondrel_SETTINGS": any other root, one that differs
-    // only in letter case included, changes nothing at all, not even the texts beside the values.
+    // The tag is taken in any letter case; any other root changes nothing at all, not even the
+    // texts beside the values.
     const Case cases[] = {
         { "foreign tag", "<Other_SETTINGS Mix=\"0.6\" Oversample=\"2\" Preset=\"/p/Foreign.tvp\" ParameterLock=\"Mix|Input\" HostBypass=\"1\"/>",
           -1.0f, -1, -1 },
         { "foreign root with the texts alone", "<NotOndrel Preset=\"/p/Foreign.tvp\" ParameterLock=\"Mix|Input\"/>", -1.0f, -1, -1 },
         { "tag in other letter case", "<ONDREL_settings Mix=\"0.6\" Oversample=\"2\" EchoLevelPost=\"0\" Preset=\"/p/Case.tvp\"/>",
-          -1.0f, -1, -1 },
+          0.6f, 2, 0 },
         { "missing attributes take defaults", "<Ondrel_SETTINGS/>", 1.0f, 1, 1 },
         { "NaN gives the default", "<Ondrel_SETTINGS Mix=\"nan\"/>", 1.0f, 1, 1 },
         { "infinity gives the default", "<Ondrel_SETTINGS Mix=\"inf\"/>", 1.0f, 1, 1 },
@@ -217,6 +219,68 @@ TEST (HostState, OutOfRangeValuesLandInRangeAndTheNextSaveHoldsThem)
             }
         }
     }
+}
+
+namespace
+{
+void expectSameState (OndrelProcessor& target, OndrelProcessor& source)
+{
+    for (int i = 0; i < source.getParameters().size(); ++i)
+        EXPECT_EQ (target.getParameters()[i]->getValue(), source.getParameters()[i]->getValue()) << i;
+    EXPECT_EQ (target.getBypassParameter()->getValue(), source.getBypassParameter()->getValue());
+    EXPECT_EQ (target.getOversamplingFactor(), source.getOversamplingFactor());
+    EXPECT_EQ (target.isEchoLevelPost(), source.isEchoLevelPost());
+    EXPECT_EQ (target.getPresetName(), source.getPresetName());
+    EXPECT_EQ (target.getLockText(), source.getLockText());
+    EXPECT_EQ (target.getLockedParameters(), source.getLockedParameters());
+}
+} // namespace
+
+TEST (HostState, TheLargestStatesTakenComeBackFromTheirOwnSave)
+{
+    for (const auto& large : testsupport::largestStatesTaken())
+    {
+        SCOPED_TRACE (large.name);
+        OndrelProcessor first;
+        setState (first, large.blob);
+        ASSERT_NEAR (first.params.mix->getValue(), 0.25f, 1.0e-6f) << "the state itself is taken";
+
+        const auto saved = stateOf (first);
+        EXPECT_LE (saved.getSize(), stateLimits::worstSave::stateBytes);
+
+        OndrelProcessor second;
+        setParameter (second.params.mix, 0.9f);
+        setState (second, saved);
+        expectSameState (second, first);
+    }
+}
+
+TEST (HostState, TextsThePlugInSetsItselfComeBackFromItsSave)
+{
+    // The longest texts written the longest way, beside every value at its longest.
+    const juce::String widest = juce::String::charToString ((juce::juce_wchar) 0x10ffff);
+    OndrelProcessor first;
+    for (auto* parameter : first.getParameters())
+        parameter->setValueNotifyingHost (0.0123456f);
+    first.getBypassParameter()->setValueNotifyingHost (1.0f);
+    first.setOversampling (16);
+    // A path with a character XML cannot hold (a Linux file name may have it), longer than any.
+    first.setPresetName ("/presets/\x01" + juce::String::repeatedString (widest, 110000));
+    first.setLocks ({ "Mix", "Drops" }, "Mix|" + juce::String::repeatedString (widest, 3000) + "|Drops");
+
+    EXPECT_EQ (first.getPresetName().length(), stateLimits::maxPresetTextCharacters);
+    EXPECT_FALSE (first.getPresetName().containsChar ((juce::juce_wchar) 1));
+    EXPECT_EQ (first.getLockText().length(), stateLimits::maxLockTextCharacters);
+    EXPECT_TRUE (first.isParameterLocked ("Mix"));
+    EXPECT_FALSE (first.isParameterLocked ("Drops")) << "a name cut from the text is not locked either";
+
+    const auto saved = stateOf (first);
+    RecordProperty ("savedBytes", (int) saved.getSize());
+    EXPECT_LE (saved.getSize(), stateLimits::worstSave::stateBytes);
+
+    OndrelProcessor second;
+    setState (second, saved);
+    expectSameState (second, first);
 }
 
 TEST (HostState, UnreadableBlobsChangeNothing)

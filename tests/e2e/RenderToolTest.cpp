@@ -617,6 +617,7 @@ TEST_F (RenderToolTest, APresetTextReachesThePluginAsItIsWritten)
         { "400,000 '>' in a value", start + juce::String::repeatedString (">", 400000) + end },
         { "exactly the plug-in's 1 MiB", start + juce::String::repeatedString ("x", (1 << 20) - start.length() - end.length()) + end },
         { "a UTF-8 byte-order mark in front", juce::String::fromUTF8 ("\xef\xbb\xbf") + start + end },
+        { "its tag in other letter case", "<ONDREL_settings Mix=\"0.3\"/>" },
     };
 
     for (const auto& taken : cases)

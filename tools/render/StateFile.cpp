@@ -21,7 +21,6 @@ constexpr const char* controllerStateTag = "IEditController";
 
 // The magic number copyXmlToBinary writes ahead of the text's length.
 constexpr juce::uint32 binaryStateMagic = 0x21324356;
-constexpr size_t binaryStateHeaderBytes = 8;
 
 // A host's blob holds the plug-in's state, at most its cap, in base 64 (four characters for
 // three bytes) beside the host's own: a file far beyond that holds no state the plug-in takes.
@@ -55,11 +54,6 @@ int sixBitsOf (juce::juce_wchar character)
     if (character < firstBase64Character || character > lastBase64Character)
         return -1;
     return values[(size_t) (character - firstBase64Character)];
-}
-
-bool startsWithBinaryStateMagic (const juce::MemoryBlock& data)
-{
-    return data.getSize() >= binaryStateHeaderBytes && juce::ByteOrder::littleEndianInt (data.getData()) == binaryStateMagic;
 }
 
 /** A text as the processor's blob holds it (copyXmlToBinary's wrapping), its bytes untouched. */
@@ -181,7 +175,7 @@ StateFileReading readStateFile (const juce::File& file)
         return refusedState ("it is empty");
 
     StateForPlugin state;
-    if (! startsWithBinaryStateMagic (start.bytes))
+    if (! outsidexml::startsAsBinaryState (start.bytes.getData(), start.bytes.getSize()))
     {
         // A text goes to the plug-in byte for byte, wrapped as the processor's blob is.
         state.componentState = binaryStateAround (start.bytes);

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "formats/clap/ClapStateStreams.h"
+#include "core/StateLimits.h"
 #include "support/HostileInput.h"
 #include "support/InProcessClapPlugin.h"
+#include "support/LargestStates.h"
 #include "support/TestEnvironment.h"
 
 TEST (ClapHostileState, EveryHostileTextIsRefusedOrTakenAsItsTableSays)
@@ -18,21 +19,46 @@ TEST (ClapHostileState, EveryHostileTextIsRefusedOrTakenAsItsTableSays)
     folder.createDirectory();
     const auto secretFile = folder.getChildFile ("secret.txt");
     secretFile.replaceWithText ("0.123");
-    // The same cap on the state's text as the processor's own.
-    constexpr size_t maxStateTextBytes = 1 << 20;
 
-    for (const auto& hostile : testsupport::hostileTexts ("Ondrel_SETTINGS", "Mix", "0.123", secretFile, folder.getChildFile ("secret.fifo")))
+    // The state's tag is taken in any letter case.
+    for (const auto* tag : { "Ondrel_SETTINGS", "ONDREL_settings" })
     {
-        const auto expectTaken = hostile.taken && hostile.bytes.getSize() <= maxStateTextBytes;
-        SCOPED_TRACE (hostile.name + (expectTaken ? " (taken)" : " (refused)"));
-        mix.setValueNotifyingHost (0.3f);
+        for (const auto& hostile : testsupport::hostileTexts (tag, "Mix", "0.123", secretFile, folder.getChildFile ("secret.fifo")))
+        {
+            const auto expectTaken = hostile.taken && hostile.bytes.getSize() <= stateLimits::maxStateTextBytes;
+            SCOPED_TRACE (juce::String (tag) + ": " + hostile.name + (expectTaken ? " (taken)" : " (refused)"));
+            mix.setValueNotifyingHost (0.3f);
 
-        const auto blob = testsupport::binaryStateOf (hostile.bytes);
-        EXPECT_EQ (kestrin::clap::isCompleteStateBlob (blob, "Ondrel_SETTINGS"), expectTaken);
+            const auto blob = testsupport::binaryStateOf (hostile.bytes);
+            const auto* bytes = static_cast<const std::uint8_t*> (blob.getData());
+            clap_test::StreamIn stream (std::vector<std::uint8_t> (bytes, bytes + blob.getSize()));
+            EXPECT_EQ (instance.plugin->loadState (stream), expectTaken);
+            EXPECT_NEAR (mix.getValue(), expectTaken ? 0.123f : 0.3f, 1.0e-6f);
+        }
+    }
+}
 
-        const auto* bytes = static_cast<const std::uint8_t*> (blob.getData());
-        clap_test::StreamIn stream (std::vector<std::uint8_t> (bytes, bytes + blob.getSize()));
-        EXPECT_EQ (instance.plugin->loadState (stream), expectTaken);
-        EXPECT_NEAR (mix.getValue(), expectTaken ? 0.123f : 0.3f, 1.0e-6f);
+TEST (ClapHostileState, TheLargestStatesTakenComeBackFromTheirOwnSave)
+{
+    for (const auto& large : testsupport::largestStatesTaken())
+    {
+        SCOPED_TRACE (large.name);
+        testsupport::InProcessPlugin first, second;
+        ASSERT_NE (first.processor, nullptr);
+        ASSERT_NE (second.processor, nullptr);
+
+        const auto* bytes = static_cast<const std::uint8_t*> (large.blob.getData());
+        clap_test::StreamIn stream (std::vector<std::uint8_t> (bytes, bytes + large.blob.getSize()));
+        ASSERT_TRUE (first.plugin->loadState (stream));
+
+        const auto saved = first.plugin->saveState();
+        EXPECT_LE (saved.size(), stateLimits::worstSave::stateBytes);
+
+        clap_test::StreamIn again (saved);
+        EXPECT_TRUE (second.plugin->loadState (again));
+        EXPECT_EQ (second.plugin->allValues(), first.plugin->allValues());
+        EXPECT_EQ (second.processor->getPresetName(), first.processor->getPresetName());
+        EXPECT_EQ (second.processor->getLockText(), first.processor->getLockText());
+        EXPECT_EQ (second.processor->getOversamplingFactor(), first.processor->getOversamplingFactor());
     }
 }

@@ -497,7 +497,7 @@ TEST_F (OndrelClap, BadStateStreamsAreRefusedAndChangeNothing)
         { "empty", {} },
         { "only the header", { good.begin(), good.begin() + 8 } },
         { "cut in half", { good.begin(), good.begin() + (long) good.size() / 2 } },
-        { "missing its last byte", { good.begin(), good.end() - 1 } },
+        { "missing the last byte of its text", { good.begin(), good.end() - 2 } },
         { "random bytes", noise },
         { "random bytes behind a valid header", [&] { auto b = noise; std::copy (good.begin(), good.begin() + 8, b.begin()); return b; }() },
         { "text that is not XML", binaryXml ("this is not a state") },
