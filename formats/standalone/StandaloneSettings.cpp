@@ -1,5 +1,6 @@
 #include "formats/standalone/StandaloneSettings.h"
 
+#include "core/platform/JuceBase64.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/SettingsFile.h"
 
@@ -65,23 +66,6 @@ juce::String textOfValue (const juce::XmlElement& value)
     return value.getStringAttribute (valueAttribute);
 }
 
-/** JUCE's MemoryBlock::fromBase64Encoding first makes a block of the size written before the
-    dot, however short the text behind it is: eleven bytes could claim 2 GB. JUCE writes the
-    size in plain digits and as many characters as it takes, six bits each. */
-bool claimsNoMoreThanItsTextHolds (const juce::String& base64)
-{
-    const auto dot = base64.indexOfChar ('.');
-    if (dot < 0)
-        return true; // JUCE's decoding refuses it before allocating anything
-
-    const auto size = base64.substring (0, dot);
-    if (size.isEmpty() || size.length() > 10 || ! size.containsOnly ("0123456789"))
-        return false;
-
-    const auto encodedCharacters = (juce::int64) (base64.length() - dot - 1);
-    return size.getLargeIntValue() * 8 <= encodedCharacters * 6;
-}
-
 /** The value as the app may be handed it, or nothing. A value the one reader takes as XML is
     handed on as JUCE's own writing of the element that reader built. JUCE's window parses the
     audio setup with JUCE's own reader (the one value it asks for as XML), so markup there that
@@ -96,7 +80,9 @@ std::optional<juce::String> keptValueText (const juce::String& name, const juce:
             return std::nullopt;
     }
 
-    if (name == StandaloneSettings::pluginStateKey && ! claimsNoMoreThanItsTextHolds (text))
+    // JUCE decodes the plug-in's state into a block as large as its text claims; a text
+    // without a dot it refuses before making anything.
+    if (name == StandaloneSettings::pluginStateKey && text.containsChar ('.') && ! jucebase64::decodeBounded (text))
         return std::nullopt;
 
     return text;
