@@ -2,6 +2,7 @@
 
 #include "core/platform/OutsideXml.h"
 #include "core/platform/Platform.h"
+#include "core/platform/SettingsFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,25 +69,6 @@ std::optional<double> finiteNumber (const juce::XmlElement& element, const juce:
     return value;
 }
 
-/** True when a save in the file's place would lose a text the reader refuses. Nothing there,
-    an empty file (as loading makes one) or a link to nothing holds nothing to lose; a file
-    that is there but cannot be read may hold anything. */
-bool holdsTextTheReaderRefuses (const juce::File& file, size_t maxBytes)
-{
-    const auto start = platform::readStartOfRegularFile (file, maxBytes);
-    if (! start.readable)
-        return file.exists();
-    if (start.bytes.isEmpty())
-        return start.hasMore;
-    return start.hasMore || ! outsidexml::parse (start.bytes.getData(), start.bytes.getSize(), maxBytes);
-}
-
-/** Renames the file (a link itself, never its target) to its name followed by the suffix,
-    replacing an older copy set aside there. */
-bool setRefusedFileAside (const juce::File& file)
-{
-    return platform::renameReplacing (file, file.getSiblingFile (file.getFileName() + SettingsStore::refusedFileSuffix));
-}
 } // namespace
 
 SettingsStore::SettingsStore()
@@ -155,26 +137,32 @@ std::unique_ptr<juce::XmlElement> SettingsStore::loadDocument (const juce::Strin
     return keptSortedAttributes (*element);
 }
 
-bool SettingsStore::saveDocument (const juce::XmlElement* element, const juce::String& path, RefusedFile whenRefused)
+settingsfile::Rules SettingsStore::globalFileRules()
 {
-    if (element == nullptr)
-        return false;
+    // Every product of the maker writes the global file: one whose reader takes what ours
+    // refuses keeps its keys there, so such a file is left alone and the change lasts in memory.
+    settingsfile::Rules rules;
+    rules.maxBytes = maxFileBytes;
+    rules.onlyThisProductWrites = false;
+    return rules;
+}
 
-    juce::MemoryOutputStream text;
-    element->writeTo (text);
-
-    // The reader judges the text before it is written: one key more than it takes on an
-    // element, or values that JUCE's writer escapes past the size cap ("é" becomes "&#233;"),
-    // and the next load would keep nothing, so the next save would drop every other key.
-    if (! outsidexml::parse (text.getData(), text.getDataSize(), maxFileBytes))
-        return false;
-
-    const juce::File file (path);
-    if (holdsTextTheReaderRefuses (file, maxFileBytes))
-        if (whenRefused == RefusedFile::leaveAlone || ! setRefusedFileAside (file))
-            return false;
-
-    return platform::replaceFileWithData (file, text.getData(), text.getDataSize());
+settingsfile::Rules SettingsStore::productFileRules() const
+{
+    // Only this product writes its own file: a copy set aside loses nothing and lets the
+    // settings be saved again. Its own values are the keys this store has set since it loaded.
+    settingsfile::Rules rules;
+    rules.maxBytes = maxFileBytes;
+    rules.onlyThisProductWrites = true;
+    rules.ownValuesOnly = [keys = productKeysSet] (const juce::XmlElement& document)
+    {
+        auto own = std::make_unique<juce::XmlElement> (document.getTagName());
+        for (int index = 0; index < document.getNumAttributes(); ++index)
+            if (keys.contains (document.getAttributeName (index)))
+                own->setAttribute (juce::Identifier (document.getAttributeName (index)), document.getAttributeValue (index));
+        return own;
+    };
+    return rules;
 }
 
 juce::XmlElement* SettingsStore::loadGlobal()
@@ -185,6 +173,7 @@ juce::XmlElement* SettingsStore::loadGlobal()
 
 juce::XmlElement* SettingsStore::loadProduct()
 {
+    productKeysSet.clear();
     productSettings = loadDocument (getProductFile(), productName + "_GLOBAL_SETTINGS");
     return productSettings.get();
 }
@@ -203,11 +192,24 @@ juce::XmlElement& SettingsStore::product()
     return *productSettings;
 }
 
-// The global file is every product's: one whose reader takes what ours refuses keeps its keys
-// there. Only this product writes its own file; a copy set aside loses nothing and lets the
-// settings be saved again.
-void SettingsStore::saveGlobal() { saveDocument (&global(), getGlobalFile(), RefusedFile::leaveAlone); }
-bool SettingsStore::saveProduct() { return saveDocument (&product(), getProductFile(), RefusedFile::setAside); }
+void SettingsStore::saveGlobal()
+{
+    auto& document = global();
+    lastGlobalSave = settingsfile::save (juce::File (getGlobalFile()), document, globalFileRules());
+}
+
+bool SettingsStore::saveProduct()
+{
+    auto& document = product();
+    lastProductSave = settingsfile::save (juce::File (getProductFile()), document, productFileRules());
+
+    // What the file held besides this product's values is in the copy set aside; memory now
+    // holds what the file does, so the next save writes the whole again.
+    if (lastProductSave.wroteOwnValuesOnly)
+        productSettings = productFileRules().ownValuesOnly (*productSettings);
+
+    return lastProductSave.written;
+}
 
 bool SettingsStore::getGlobalBool (const juce::String& key, bool defaultValue) { return global().getBoolAttribute (key, defaultValue); }
 bool SettingsStore::getProductBool (const juce::String& key, bool defaultValue) { return product().getBoolAttribute (key, defaultValue); }
@@ -217,5 +219,14 @@ double SettingsStore::getProductDouble (const juce::String& key, double defaultV
 }
 
 void SettingsStore::setGlobalInt (const juce::String& key, int value) { global().setAttribute (key, value); }
-void SettingsStore::setProductInt (const juce::String& key, int value) { product().setAttribute (key, value); }
-void SettingsStore::setProductDouble (const juce::String& key, double value) { product().setAttribute (key, value); }
+void SettingsStore::setProductInt (const juce::String& key, int value)
+{
+    product().setAttribute (key, value);
+    productKeysSet.addIfNotAlreadyThere (key);
+}
+
+void SettingsStore::setProductDouble (const juce::String& key, double value)
+{
+    product().setAttribute (key, value);
+    productKeysSet.addIfNotAlreadyThere (key);
+}

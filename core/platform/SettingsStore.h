@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/OutsideXml.h"
+#include "core/platform/SettingsFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,9 +12,13 @@
     presets. Several owners keep a store each; they meet only on disk, and the last save wins.
 
     A save never writes a text the store's own reader would refuse (the next load would keep
-    no key at all), and never replaces a file the reader refuses: the global file, which all
-    of the maker's products share and another's reader may take, is left alone and the change
-    lasts in memory; this product's own file is set aside under a name that says so. */
+    no key at all), and never replaces a file the reader refuses (see settingsfile::save): the
+    global file, which all of the maker's products share and another's reader may take, is
+    left alone and the change lasts in memory; this product's own file is set aside under a
+    name that says so. Where this product's file cannot be written whole because of keys the
+    store did not set (another's, which the reader takes at most maxAttributes of, or whose
+    values JUCE's writer escapes past the cap), the file is set aside and the keys set since
+    the last load are written. */
 class SettingsStore
 {
 public:
@@ -28,8 +33,8 @@ public:
     static constexpr int maxAttributes = outsidexml::maxAttributes;
 
     /** A product file the reader refuses is kept under its name followed by this when the
-        store saves over it. */
-    static constexpr auto refusedFileSuffix = ".refused";
+        store saves over it (see settingsfile::setAsideName). */
+    static constexpr auto refusedFileSuffix = settingsfile::refusedSuffix;
 
     /** The element a parsed settings file gives: a new element of the same tag name holding
         the first maxAttributes attributes of `parsed`, sorted by name ignoring case (names
@@ -55,9 +60,14 @@ public:
     /** Nothing is written when the text would be refused at the next load, or while the file
         holds one the reader refuses; the change stays in this store's memory. */
     void saveGlobal();
-    /** False when nothing was written: the text would be refused at the next load, or a
-        refused file could not be set aside, or the write failed. */
+    /** False when nothing was written: even the keys set since the last load would be refused
+        at the next load, or a refused file could not be set aside, or the write failed. True
+        also when only those keys were written (see getLastProductSave). */
     bool saveProduct();
+
+    /** How the last save of each document went, and why not where it was not written. */
+    const settingsfile::SaveReport& getLastGlobalSave() const noexcept { return lastGlobalSave; }
+    const settingsfile::SaveReport& getLastProductSave() const noexcept { return lastProductSave; }
 
     bool getGlobalBool (const juce::String& key, bool defaultValue);
     bool getProductBool (const juce::String& key, bool defaultValue);
@@ -74,17 +84,14 @@ public:
 private:
     std::unique_ptr<juce::XmlElement> productSettings;
     std::unique_ptr<juce::XmlElement> globalSettings;
+    /** The product keys this store has set since it loaded the product document. */
+    juce::StringArray productKeysSet;
+    settingsfile::SaveReport lastGlobalSave, lastProductSave;
 
     juce::XmlElement& global();
     juce::XmlElement& product();
 
     static std::unique_ptr<juce::XmlElement> loadDocument (const juce::String& path, const juce::String& defaultTag);
-    /** What a save does where the file holds a text the reader refuses. */
-    enum class RefusedFile
-    {
-        leaveAlone,
-        setAside
-    };
-
-    static bool saveDocument (const juce::XmlElement* element, const juce::String& path, RefusedFile whenRefused);
+    static settingsfile::Rules globalFileRules();
+    settingsfile::Rules productFileRules() const;
 };

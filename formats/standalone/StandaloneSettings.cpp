@@ -1,7 +1,8 @@
 #include "formats/standalone/StandaloneSettings.h"
 
+#include "core/platform/JuceBase64.h"
 #include "core/platform/OutsideXml.h"
-#include "core/platform/Platform.h"
+#include "core/platform/SettingsFile.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -17,6 +18,40 @@ constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 
+/** Every key JUCE's StandaloneFilterWindow and its plug-in holder write: the values the app
+    owns. Any other in the file was put there by someone else. */
+constexpr const char* windowKeys[] = { StandaloneSettings::audioSetupKey, StandaloneSettings::pluginStateKey,
+                                       "shouldMuteInput", "lastStateFile", "windowX", "windowY" };
+
+bool isWindowKey (const juce::String& key)
+{
+    for (const auto* windowKey : windowKeys)
+        if (key == windowKey)
+            return true;
+    return false;
+}
+
+/** The document with only the VALUEs of the window's keys. */
+std::unique_ptr<juce::XmlElement> windowValuesOnly (const juce::XmlElement& document)
+{
+    auto own = std::make_unique<juce::XmlElement> (document.getTagName());
+    for (const auto* value : document.getChildWithTagNameIterator (valueTag))
+        if (isWindowKey (value->getStringAttribute (nameAttribute)))
+            own->addChildElement (new juce::XmlElement (*value));
+    return own;
+}
+
+settingsfile::Rules settingsFileRules()
+{
+    // Only the app writes its settings file.
+    settingsfile::Rules rules;
+    rules.maxBytes = StandaloneSettings::maxFileBytes;
+    rules.onlyThisProductWrites = true;
+    rules.isSettingsDocument = [] (const juce::XmlElement& element) { return element.hasTagName (propertiesTag); };
+    rules.ownValuesOnly = windowValuesOnly;
+    return rules;
+}
+
 // JUCE writes a value's element on one line when it hands it out, and reads it back that way.
 juce::String singleLineText (const juce::XmlElement& element)
 {
@@ -29,23 +64,6 @@ juce::String textOfValue (const juce::XmlElement& value)
     if (const auto* child = value.getFirstChildElement())
         return singleLineText (*child);
     return value.getStringAttribute (valueAttribute);
-}
-
-/** JUCE's MemoryBlock::fromBase64Encoding first makes a block of the size written before the
-    dot, however short the text behind it is: eleven bytes could claim 2 GB. JUCE writes the
-    size in plain digits and as many characters as it takes, six bits each. */
-bool claimsNoMoreThanItsTextHolds (const juce::String& base64)
-{
-    const auto dot = base64.indexOfChar ('.');
-    if (dot < 0)
-        return true; // JUCE's decoding refuses it before allocating anything
-
-    const auto size = base64.substring (0, dot);
-    if (size.isEmpty() || size.length() > 10 || ! size.containsOnly ("0123456789"))
-        return false;
-
-    const auto encodedCharacters = (juce::int64) (base64.length() - dot - 1);
-    return size.getLargeIntValue() * 8 <= encodedCharacters * 6;
 }
 
 /** The value as the app may be handed it, or nothing. A value the one reader takes as XML is
@@ -62,7 +80,9 @@ std::optional<juce::String> keptValueText (const juce::String& name, const juce:
             return std::nullopt;
     }
 
-    if (name == StandaloneSettings::pluginStateKey && ! claimsNoMoreThanItsTextHolds (text))
+    // JUCE decodes the plug-in's state into a block as large as its text claims; a text
+    // without a dot it refuses before making anything.
+    if (name == StandaloneSettings::pluginStateKey && text.containsChar ('.') && ! jucebase64::decodeBounded (text))
         return std::nullopt;
 
     return text;
@@ -122,7 +142,7 @@ juce::File StandaloneSettings::defaultFile (const juce::String& applicationName)
 
 juce::File StandaloneSettings::refusedFile (const juce::File& settingsFile)
 {
-    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".refused");
+    return settingsfile::setAsideName (settingsFile);
 }
 
 void StandaloneSettings::load()
@@ -148,14 +168,14 @@ void StandaloneSettings::load()
     }
 }
 
-juce::MemoryBlock StandaloneSettings::documentBytes()
+std::unique_ptr<juce::XmlElement> StandaloneSettings::document()
 {
-    juce::XmlElement document (propertiesTag);
+    auto document = std::make_unique<juce::XmlElement> (propertiesTag);
     const auto& values = getAllProperties();
 
     for (int index = 0; index < values.size(); ++index)
     {
-        auto* value = document.createNewChildElement (valueTag);
+        auto* value = document->createNewChildElement (valueTag);
         value->setAttribute (nameAttribute, values.getAllKeys()[index]);
 
         const auto& text = values.getAllValues()[index];
@@ -164,19 +184,15 @@ juce::MemoryBlock StandaloneSettings::documentBytes()
         else
             value->setAttribute (valueAttribute, text);
     }
-
-    juce::MemoryOutputStream bytes;
-    document.writeTo (bytes);
-    return bytes.getMemoryBlock();
+    return document;
 }
 
-bool StandaloneSettings::setRefusedFileAside()
+void StandaloneSettings::keepOnlyWindowValues()
 {
-    if (file.existsAsFile() && ! file.moveFileTo (refusedFile (file)))
-        return false;
-
-    refusedFileInPlace = false;
-    return true;
+    auto& values = getAllProperties();
+    for (const auto& key : juce::StringArray (values.getAllKeys()))
+        if (! isWindowKey (key))
+            values.remove (juce::StringRef (key)); // not a change to save: the file on disk no longer holds it either
 }
 
 bool StandaloneSettings::save()
@@ -184,18 +200,23 @@ bool StandaloneSettings::save()
     const juce::ScopedLock valuesLock (getLock());
     stopTimer();
 
-    const auto bytes = documentBytes();
-    // What the next start could not read would lose every setting then.
-    if (! outsidexml::parse (bytes.getData(), bytes.getSize(), maxFileBytes))
-        return false;
-
     if (! file.getParentDirectory().createDirectory().wasOk())
+    {
+        lastSave = {};
+        lastSave.problem = "the settings folder could not be made";
         return false;
-    if (refusedFileInPlace && ! setRefusedFileAside())
-        return false;
-    if (! platform::replaceFileWithData (file, bytes.getData(), bytes.getSize()))
+    }
+
+    lastSave = settingsfile::save (file, *document(), settingsFileRules());
+    if (! lastSave.written)
         return false;
 
+    // The values of others that did not fit are in the file set aside; what stays in memory
+    // is what the file holds, so the next save writes the whole again.
+    if (lastSave.wroteOwnValuesOnly)
+        keepOnlyWindowValues();
+
+    refusedFileInPlace = false;
     needsWriting = false;
     return true;
 }

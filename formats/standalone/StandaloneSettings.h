@@ -3,6 +3,10 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include "core/platform/SettingsFile.h"
+
+#include <memory>
+
 namespace kestrin
 {
 /** The Standalone app's own settings (the audio device, the window's place, the plug-in's
@@ -14,9 +18,13 @@ namespace kestrin
 
     The file is read with the one outside reader and its caps, never with JUCE's reader, which
     opens any file a document type names. A file that cannot be read this way gives no settings
-    (the app's defaults) and is set aside under the name of refusedFile() at the first save,
-    never overwritten in place. A save writes only what the reader takes back, by replacing the
-    name, so it never writes through a link planted there. As with JUCE's PropertiesFile, a
+    (the app's defaults). A save writes only what the reader takes back, by replacing the name,
+    so it never writes through a link planted there; whatever is in the file's place then that
+    the reader refuses is set aside under the name of refusedFile(), never overwritten (see
+    settingsfile::save). Where the values cannot all be written within the cap because of keys
+    the window never writes (JUCE's writer escapes an accented letter to three times its
+    size), the file is set aside, the window's values are written and the others dropped
+    from memory, so the window's later saves go through. As with JUCE's PropertiesFile, a
     change is saved a few seconds later and on destruction. */
 class StandaloneSettings : public juce::PropertySet,
                            private juce::Timer
@@ -29,7 +37,7 @@ public:
         `%APPDATA%\<name>\<name>.settings` on Windows. */
     static juce::File defaultFile (const juce::String& applicationName);
 
-    /** The name a refused file is set aside under, beside the settings file. */
+    /** The name a refused file is set aside under now, beside the settings file. */
     static juce::File refusedFile (const juce::File& settingsFile);
 
     /** Holds the plug-in's state (at most 1 MiB of text, base64-encoded) with room to spare. */
@@ -44,22 +52,27 @@ public:
     static constexpr const char* audioSetupKey = "audioSetup";
     static constexpr const char* pluginStateKey = "filterState";
 
-    /** True when the file held something the reader refused, which the next save sets aside. */
+    /** True when the file held something the reader refused when it was loaded, and no save
+        has written the file since. */
     bool wasRefused() const noexcept { return refusedFileInPlace; }
+
+    /** How the last save went, and why not where it was not written. */
+    const settingsfile::SaveReport& getLastSave() const noexcept { return lastSave; }
 
     /** Writes the file when a value has changed since the last save. */
     bool saveIfNeeded();
 
-    /** Writes the file now. False, with the file as it was, when the text would be larger than
-        maxFileBytes or a refused file cannot be set aside or the write fails. */
+    /** Writes the file now. False, with the file as it was, when even the window's values
+        would be larger than maxFileBytes, or a refused file cannot be set aside, or the write
+        fails; getLastSave says why. True also when only the window's values were written. */
     bool save();
 
     const juce::File& getFile() const noexcept { return file; }
 
 private:
     void load();
-    bool setRefusedFileAside();
-    juce::MemoryBlock documentBytes();
+    std::unique_ptr<juce::XmlElement> document();
+    void keepOnlyWindowValues();
 
     void propertyChanged() override;
     void timerCallback() override;
@@ -67,6 +80,7 @@ private:
     const juce::File file;
     bool needsWriting = false;
     bool refusedFileInPlace = false;
+    settingsfile::SaveReport lastSave;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneSettings)
 };

@@ -1,12 +1,12 @@
 #include "StateFile.h"
 
 #include "core/StateLimits.h"
+#include "core/platform/JuceBase64.h"
 #include "core/platform/OutsideXml.h"
 #include "core/platform/Platform.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <cstring>
 
 namespace render
@@ -31,29 +31,9 @@ constexpr size_t maxStateFileBytes = 4 * stateLimits::maxStateTextBytes;
 constexpr char jucePrivateDataName[] = "JUCEPrivateData";
 constexpr size_t jucePrivateDataNameBytes = sizeof (jucePrivateDataName) - 1;
 
-// JUCE's base 64 alphabet, in the order of the values 0 to 63. Its decoder reads every
-// character from '+' to 'z' as six bits (those outside the alphabet as 0) and skips the rest.
-constexpr char base64Alphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-constexpr juce::juce_wchar firstBase64Character = '+', lastBase64Character = 'z';
-
 StateFileReading refusedState (const juce::String& why)
 {
     return { std::nullopt, why };
-}
-
-int sixBitsOf (juce::juce_wchar character)
-{
-    static const auto values = []
-    {
-        std::array<int, lastBase64Character - firstBase64Character + 1> table {};
-        for (int value = 0; value < 64; ++value)
-            table[(size_t) ((juce::juce_wchar) base64Alphabet[value] - firstBase64Character)] = value;
-        return table;
-    }();
-
-    if (character < firstBase64Character || character > lastBase64Character)
-        return -1;
-    return values[(size_t) (character - firstBase64Character)];
 }
 
 /** A text as the processor's blob holds it (copyXmlToBinary's wrapping), its bytes untouched. */
@@ -96,7 +76,7 @@ std::optional<juce::MemoryBlock> decodedPart (const juce::XmlElement& hostState,
     if (part == nullptr)
         return std::nullopt;
 
-    auto decoded = decodeBoundedBase64 (part->getAllSubText());
+    auto decoded = jucebase64::decodeBounded (part->getAllSubText());
     if (! decoded)
         refusal = juce::String ("its ") + tag + " part is not base 64 within the size it claims";
     return decoded;
@@ -120,37 +100,6 @@ StateFileReading readHostState (const juce::XmlElement& hostState)
     return { std::move (state), {} };
 }
 } // namespace
-
-std::optional<juce::MemoryBlock> decodeBoundedBase64 (const juce::String& text)
-{
-    const auto dot = text.indexOfChar ('.');
-    const auto sizeText = text.substring (0, dot).trim();
-    if (dot < 0 || sizeText.isEmpty() || sizeText.length() > 10 || ! sizeText.containsOnly ("0123456789"))
-        return std::nullopt;
-
-    const auto characters = text.getCharPointer() + dot + 1;
-    size_t usableCharacters = 0;
-    for (auto c = characters; ! c.isEmpty(); ++c)
-        if (sixBitsOf (*c) >= 0)
-            ++usableCharacters;
-
-    // The size comes first, so it is checked against the characters before anything is made.
-    const auto claimedBytes = (juce::uint64) sizeText.getLargeIntValue();
-    if (claimedBytes > (juce::uint64) usableCharacters * 6 / 8)
-        return std::nullopt;
-
-    juce::MemoryBlock decoded ((size_t) claimedBytes, true);
-    size_t bit = 0;
-    for (auto c = characters; ! c.isEmpty(); ++c)
-    {
-        if (const auto bits = sixBitsOf (*c); bits >= 0)
-        {
-            decoded.setBitRange (bit, 6, bits);
-            bit += 6;
-        }
-    }
-    return decoded;
-}
 
 juce::MemoryBlock hostStateHolding (const StateForPlugin& state)
 {

@@ -35,8 +35,4 @@ StateFileReading readStateFile (const juce::File& file);
     states. */
 juce::MemoryBlock hostStateHolding (const StateForPlugin& state);
 
-/** JUCE's base 64 ("size.characters", as MemoryBlock::toBase64Encoding writes it), decoded
-    within what the characters can hold: a size that claims more, or no size, is refused, so that
-    a text of a few bytes never makes a large block. */
-std::optional<juce::MemoryBlock> decodeBoundedBase64 (const juce::String& text);
 } // namespace render

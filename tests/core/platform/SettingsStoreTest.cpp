@@ -204,6 +204,80 @@ TEST (SettingsStore, AFileTheReaderRefusesIsNeverOverwrittenInPlace)
     }
 }
 
+TEST (SettingsStore, OwnKeysAreSavedAgainWhenKeysOfOthersKeepTheWholeFileFromBeingWritten)
+{
+    // Each file loads; with this product's keys, or as JUCE's writer escapes its values, it
+    // would be a text the reader refuses, and every save of the product's keys would fail.
+    const struct
+    {
+        const char* name;
+        int numKeys;
+        juce::String value;
+    } files[] = {
+        { "as many keys of others as the reader takes", SettingsStore::maxAttributes, "1" },
+        { "values of others that grow past the size cap when written", 4,
+          juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 30000) },
+    };
+
+    const auto setAside = productFile().getSiblingFile ("Ondrel.tvs" + juce::String (SettingsStore::refusedFileSuffix));
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.name);
+        setAside.deleteFile();
+        ASSERT_TRUE (productFile().replaceWithText (sharedSettingsText (file.numKeys, file.value)));
+        ASSERT_LE (productFile().getSize(), (juce::int64) SettingsStore::maxFileBytes);
+        const auto written = productFile().loadFileAsString();
+
+        SettingsStore store;
+        store.loadProduct();
+        store.setProductInt ("Animation", 0);
+        store.setProductDouble ("GuiScaling", 1.5);
+        ASSERT_TRUE (store.saveProduct()) << store.getLastProductSave().problem;
+        EXPECT_TRUE (store.getLastProductSave().wroteOwnValuesOnly) << "reported";
+        EXPECT_EQ (store.getLastProductSave().setAsideAs.getFullPathName(), setAside.getFullPathName());
+        EXPECT_EQ (setAside.loadFileAsString(), written) << "the keys of others are kept aside";
+
+        {
+            SettingsStore reader;
+            const auto* element = reader.loadProduct();
+            EXPECT_EQ (element->getNumAttributes(), 2);
+            EXPECT_FALSE (reader.getProductBool ("Animation", true));
+            EXPECT_EQ (reader.getProductDouble ("GuiScaling", 1.0), 1.5);
+        }
+
+        // Later saves go through whole, and leave the copy set aside alone.
+        for (const auto scale : { 0.75, 2.0 })
+        {
+            store.setProductDouble ("GuiScaling", scale);
+            ASSERT_TRUE (store.saveProduct()) << store.getLastProductSave().problem;
+            EXPECT_FALSE (store.getLastProductSave().wroteOwnValuesOnly);
+            EXPECT_EQ (SettingsStore().getProductDouble ("GuiScaling", 1.0), scale);
+        }
+        EXPECT_EQ (setAside.loadFileAsString(), written);
+    }
+}
+
+TEST (SettingsStore, AFolderWhereARefusedFileWouldBeSetAsideIsLeftAndTheNextNameTaken)
+{
+    const auto settings = productFile().getParentDirectory();
+    const auto folder = settings.getChildFile ("Ondrel.tvs.refused");
+    ASSERT_TRUE (folder.getChildFile ("kept.txt").create());
+    ASSERT_TRUE (settings.getChildFile ("Ondrel.tvs.refused-2").createDirectory());
+    const juce::String damaged ("<Ondrel_GLOBAL_SETTINGS Animation=\"1\"");
+    ASSERT_TRUE (productFile().replaceWithText (damaged));
+
+    for (int save = 0; save < 2; ++save)
+    {
+        SettingsStore store;
+        store.setProductInt ("Animation", save);
+        ASSERT_TRUE (store.saveProduct()) << store.getLastProductSave().problem;
+        EXPECT_EQ (SettingsStore().getProductDouble ("Animation", 7), save);
+    }
+    EXPECT_EQ (settings.getChildFile ("Ondrel.tvs.refused-3").loadFileAsString(), damaged);
+    EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile()) << "the user's folder is left as it was";
+    EXPECT_TRUE (settings.getChildFile ("Ondrel.tvs.refused-2").isDirectory());
+}
+
 TEST (SettingsStore, FollowsALinkedMakerFolder)
 {
     if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())

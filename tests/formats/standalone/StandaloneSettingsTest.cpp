@@ -310,3 +310,99 @@ TEST (StandaloneSettings, SavesOnlyWhatItReadsBackAndNeverWritesThroughALink)
     EXPECT_EQ (target.loadFileAsString(), "<PROPERTIES><VALUE name=\"windowX\" val=\"1\"/></PROPERTIES>") << "and never written through";
     EXPECT_EQ (StandaloneSettings (scratch.file).getIntValue ("windowX"), 2);
 }
+
+TEST (StandaloneSettings, AValueTheWindowNeverWritesThatGrowsPastTheCapStopsNoLaterSave)
+{
+    StandaloneScratch scratch;
+    juce::StringPairArray windowValues;
+    {
+        StandaloneSettings settings (scratch.file);
+        setValuesAsTheWindowDoes (settings);
+        ASSERT_TRUE (settings.save());
+        windowValues = settings.getAllProperties();
+    }
+
+    // 800 kB as UTF-8 loads; JUCE's writer makes each letter "&#233;", 2.4 MB past the cap.
+    const auto unused = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 400000);
+    const auto text = scratch.file.loadFileAsString().replace ("</PROPERTIES>", "<VALUE name=\"unused\" val=\"" + unused + "\"/></PROPERTIES>");
+    scratch.write (text);
+    ASSERT_LE (scratch.file.getSize(), (juce::int64) StandaloneSettings::maxFileBytes);
+
+    StandaloneSettings settings (scratch.file);
+    ASSERT_EQ (settings.getValue ("unused"), unused);
+    settings.setValue ("windowX", 300);
+    windowValues.set ("windowX", "300");
+    ASSERT_TRUE (settings.save()) << settings.getLastSave().problem;
+    EXPECT_TRUE (settings.getLastSave().wroteOwnValuesOnly) << "reported";
+    EXPECT_EQ (settings.getLastSave().setAsideAs.getFullPathName(), StandaloneSettings::refusedFile (scratch.file).getFullPathName());
+    EXPECT_EQ (StandaloneSettings::refusedFile (scratch.file).loadFileAsString(), text) << "the value is kept aside";
+    EXPECT_EQ (valuesWeRead (scratch.file), windowValues);
+
+    // The window's place, its audio setup and the plug-in's state are saved again.
+    juce::XmlElement audioSetup ("DEVICESETUP");
+    audioSetup.setAttribute ("deviceType", "JACK");
+    settings.setValue (StandaloneSettings::audioSetupKey, &audioSetup);
+    settings.setValue (StandaloneSettings::pluginStateKey, juce::MemoryBlock ("state", 5).toBase64Encoding());
+    settings.setValue ("windowY", 80);
+    ASSERT_TRUE (settings.save()) << settings.getLastSave().problem;
+    EXPECT_FALSE (settings.getLastSave().wroteOwnValuesOnly);
+
+    StandaloneSettings reloaded (scratch.file);
+    EXPECT_EQ (reloaded.getXmlValue (StandaloneSettings::audioSetupKey)->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (reloaded.getValue (StandaloneSettings::pluginStateKey), juce::MemoryBlock ("state", 5).toBase64Encoding());
+    EXPECT_EQ (reloaded.getIntValue ("windowX"), 300);
+    EXPECT_EQ (reloaded.getIntValue ("windowY"), 80);
+    EXPECT_EQ (StandaloneSettings::refusedFile (scratch.file).loadFileAsString(), text) << "and left alone";
+}
+
+TEST (StandaloneSettings, WhatIsSetAsideIsDecidedByTheFileThereWhenSaving)
+{
+    StandaloneScratch scratch;
+    const juce::String refused ("<!DOCTYPE PROPERTIES [<!ENTITY x \"1\">]><PROPERTIES><VALUE name=\"windowX\" val=\"&x;\"/></PROPERTIES>");
+    scratch.write (refused);
+
+    // Two copies of the app started on the same refused file.
+    StandaloneSettings first (scratch.file), second (scratch.file);
+    ASSERT_TRUE (first.wasRefused());
+    ASSERT_TRUE (second.wasRefused());
+
+    first.setValue ("windowX", 1);
+    ASSERT_TRUE (first.save()) << first.getLastSave().problem;
+    EXPECT_EQ (StandaloneSettings::refusedFile (scratch.file).loadFileAsString(), refused);
+
+    // The file there is now a good one, which the second simply replaces.
+    second.setValue ("windowX", 2);
+    ASSERT_TRUE (second.save()) << second.getLastSave().problem;
+    EXPECT_FALSE (second.getLastSave().setAsideAs.exists());
+    EXPECT_EQ (StandaloneSettings::refusedFile (scratch.file).loadFileAsString(), refused) << "the refused file is kept";
+    EXPECT_EQ (valuesWeRead (scratch.file)["windowX"], "2");
+
+    // And a good file loaded, then replaced by a refused one, is set aside at the save.
+    StandaloneSettings::refusedFile (scratch.file).deleteFile();
+    StandaloneSettings third (scratch.file);
+    ASSERT_FALSE (third.wasRefused());
+    scratch.write (refused);
+    third.setValue ("windowX", 3);
+    ASSERT_TRUE (third.save()) << third.getLastSave().problem;
+    EXPECT_EQ (StandaloneSettings::refusedFile (scratch.file).loadFileAsString(), refused);
+    EXPECT_EQ (valuesWeRead (scratch.file)["windowX"], "3");
+}
+
+TEST (StandaloneSettings, AFolderWhereARefusedFileWouldBeSetAsideIsLeftAndTheNextNameTaken)
+{
+    StandaloneScratch scratch;
+    const auto folder = scratch.folder.getChildFile ("Ondrel.settings.refused");
+    ASSERT_TRUE (folder.getChildFile ("kept.txt").create());
+    const juce::String damaged ("<PROPERTIES><VALUE name=\"windowX\" val=\"1\"/>");
+    scratch.write (damaged);
+
+    for (const auto windowX : { 10, 20 })
+    {
+        StandaloneSettings settings (scratch.file);
+        settings.setValue ("windowX", windowX);
+        ASSERT_TRUE (settings.save()) << settings.getLastSave().problem;
+        EXPECT_EQ (StandaloneSettings (scratch.file).getIntValue ("windowX"), windowX);
+    }
+    EXPECT_EQ (scratch.folder.getChildFile ("Ondrel.settings.refused-2").loadFileAsString(), damaged);
+    EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile()) << "the user's folder is left as it was";
+}
