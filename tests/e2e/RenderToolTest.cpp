@@ -106,8 +106,9 @@ protected:
     }
 
 #if ! JUCE_WINDOWS
-    /** Runs the tool with the built bundle as runTool does, within the limits, for at most two
-        minutes: a tool that hangs is killed and shows as exit status -1. */
+    /** Runs the tool with the built bundle as runTool does, within the limits, for at most a
+        minute (a render here takes about a second): a tool that hangs is killed and shows as
+        exit status -1. */
     ToolResult runToolWithin (const juce::StringArray& arguments, const testsupport::ChildLimits& limits) const
     {
         auto withPlugin = arguments;
@@ -117,7 +118,7 @@ protected:
         const auto errFile = folder.getChildFile ("tool-stderr.txt");
 
         ToolResult result;
-        result.exitStatus = testsupport::runProgramWithin (juce::File (ONDREL_RENDER_TOOL), withPlugin, outFile, errFile, limits, 120000);
+        result.exitStatus = testsupport::runProgramWithin (juce::File (ONDREL_RENDER_TOOL), withPlugin, outFile, errFile, limits, 60000);
         result.stdoutLines = nonEmptyLines (outFile.loadFileAsString());
         result.stderrLines = nonEmptyLines (errFile.loadFileAsString());
         outFile.deleteFile();

@@ -1,5 +1,6 @@
 #include "TemporaryOutput.h"
 
+#include "core/platform/Platform.h"
 #include "core/platform/RemovableOutput.h"
 
 #include <atomic>

@@ -14,10 +14,10 @@ namespace render
     it (from a person, a terminal, a timer, a closed pipe, a CPU or file size limit, and
     SIGABRT, in which an uncaught exception ends; on Windows Ctrl+C, Ctrl+Break and closing the
     console). The handler's path is prepared beforehand, so it does nothing but remove the file
-    and let the signal end the process as it would have. A signal the caller ignores or handles
-    keeps its action (under nohup, SIGHUP stays ignored and the render goes on). The file is
-    written through platform::openRemovableOutput, which lets the Windows handler delete it
-    while it is open. One at a time per process. */
+    and let the signal end the process as it would have. A signal that is not at its default
+    action keeps the one it has: one the caller ignores stays ignored (under nohup, SIGHUP), and
+    the render goes on. The file is written through platform::openRemovableOutput, which lets
+    the Windows handler delete it while it is open. One at a time per process. */
 class TemporaryOutput
 {
 public:
