@@ -70,8 +70,11 @@ void disarmRemoval()
 constexpr int endingSignals[] = {
     SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
     SIGVTALRM, SIGPROF, SIGSYS,
-   #if JUCE_LINUX
-    SIGPOLL, SIGPWR, SIGSTKFLT, // elsewhere missing, or ignored by default (SIGIO on BSD)
+   #if JUCE_LINUX // elsewhere missing, or ignored by default (SIGIO on BSD)
+    SIGPOLL, SIGPWR,
+    #ifdef SIGSTKFLT
+    SIGSTKFLT,
+    #endif
    #endif
 };
 constexpr int mostRealTimeSignals = 64;

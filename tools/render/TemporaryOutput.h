@@ -24,13 +24,9 @@ public:
     explicit TemporaryOutput (const juce::File& target);
     ~TemporaryOutput();
 
-    /** False when the hidden file could not be made, or its path is too long to prepare for
-        the handler. */
-    bool isReady() const noexcept { return ready; }
-    const juce::File& getFile() const noexcept { return hidden; }
-
-    /** A stream to the hidden file for a writer to own, or null when it cannot be opened. It
-        only passes bytes on: the file itself stays open here until finishWriting(). */
+    /** A stream to the hidden file for a writer to own, or null when it cannot be opened (or
+        was not made, or its path is too long to prepare for the handler). It only passes bytes
+        on: the file itself stays open here until finishWriting(). */
     std::unique_ptr<juce::OutputStream> openStream();
 
     /** Flushes and closes the hidden file. True only when every byte written reached it: a
