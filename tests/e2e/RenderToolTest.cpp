@@ -655,6 +655,9 @@ TEST_F (RenderToolTest, ARenderThreadThatCannotStartEndsTheToolWithOneLine)
 
 TEST_F (RenderToolTest, AnOutputNameOfTheLongestLengthIsRendered)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "a Windows path ends at 260 characters, before a name in a folder reaches 255";
+#else
     // 255 bytes, the most a name may have on the file systems the tool writes to; the hidden
     // file beside it needs a name that fits as well.
     const auto input = writeSineFile ("in.wav", 2, 1000);
@@ -667,6 +670,7 @@ TEST_F (RenderToolTest, AnOutputNameOfTheLongestLengthIsRendered)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 1000);
     EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+#endif
 }
 
 TEST_F (RenderToolTest, StateSavedByOneRunRestoresTheParametersInAnother)
