@@ -5,6 +5,8 @@
   #define NOMINMAX // std::min and std::max stay functions
  #endif
  #include <windows.h>
+#else
+ #include <sys/stat.h>
 #endif
 
 #include <algorithm>
@@ -65,6 +67,17 @@ std::unique_ptr<juce::OutputStream> openRemovableOutput (const juce::File& file)
         return nullptr;
     return std::make_unique<DeletableFileStream> (handle);
 }
+
+bool closeRemovableOutput (std::unique_ptr<juce::OutputStream> stream)
+{
+    // Nothing is held back, and every write and seek has said whether it failed.
+    return stream != nullptr;
+}
+
+bool isSpecialFile (const juce::File&)
+{
+    return false;
+}
 #else
 std::unique_ptr<juce::OutputStream> openRemovableOutput (const juce::File& file)
 {
@@ -73,6 +86,24 @@ std::unique_ptr<juce::OutputStream> openRemovableOutput (const juce::File& file)
     if (! stream->openedOk() || ! stream->setPosition (0) || stream->truncate().failed())
         return nullptr;
     return stream;
+}
+
+bool closeRemovableOutput (std::unique_ptr<juce::OutputStream> stream)
+{
+    auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get());
+    if (fileStream == nullptr)
+        return false;
+
+    // A flush that fails to write sets the status; one that writes only part of what it holds
+    // (a full disk, a file size limit) does not, which the caller's count of bytes shows.
+    fileStream->flush();
+    return fileStream->getStatus().wasOk();
+}
+
+bool isSpecialFile (const juce::File& file)
+{
+    struct stat status {};
+    return stat (file.getFullPathName().toRawUTF8(), &status) == 0 && ! S_ISREG (status.st_mode) && ! S_ISDIR (status.st_mode);
 }
 #endif
 } // namespace platform

@@ -13,6 +13,14 @@
 #include "support/ProcessorFixture.h"
 #include "support/SystemCalls.h"
 
+#if ! JUCE_WINDOWS
+ #include <cstring>
+ #include <sys/resource.h>
+ #include <sys/stat.h>
+ #include <sys/sysmacros.h>
+ #include <unistd.h>
+#endif
+
 namespace
 {
 struct ToolResult
@@ -95,6 +103,39 @@ protected:
         outFile.deleteFile();
         errFile.deleteFile();
         return result;
+    }
+
+#if ! JUCE_WINDOWS
+    /** Runs the tool with the built bundle as runTool does, within the limits, for at most a
+        minute (a render here takes about a second): a tool that hangs is killed and shows as
+        exit status -1. */
+    ToolResult runToolWithin (const juce::StringArray& arguments, const testsupport::ChildLimits& limits) const
+    {
+        auto withPlugin = arguments;
+        withPlugin.insert (0, "--plugin");
+        withPlugin.insert (1, ONDREL_VST3_BUNDLE);
+        const auto outFile = folder.getChildFile ("tool-stdout.txt");
+        const auto errFile = folder.getChildFile ("tool-stderr.txt");
+
+        ToolResult result;
+        result.exitStatus = testsupport::runProgramWithin (juce::File (ONDREL_RENDER_TOOL), withPlugin, outFile, errFile, limits, 60000);
+        result.stdoutLines = nonEmptyLines (outFile.loadFileAsString());
+        result.stderrLines = nonEmptyLines (errFile.loadFileAsString());
+        outFile.deleteFile();
+        errFile.deleteFile();
+        return result;
+    }
+#endif
+
+    /** The lines of stderr that say why the tool ended: all but those it writes on its way to
+        every render. */
+    static juce::StringArray endingLines (const ToolResult& result)
+    {
+        juce::StringArray lines;
+        for (const auto& line : result.stderrLines)
+            if (! line.contains ("bus layout:") && ! line.contains ("latency after prepareToPlay"))
+                lines.add (line);
+        return lines;
     }
 
     std::vector<ListedParameter> listParameters (juce::StringArray arguments = {}) const
@@ -434,12 +475,24 @@ TEST_F (RenderToolTest, ARenderEndedBySignalLeavesNoTemporaryFile)
     const auto outFile = folder.getChildFile ("tool-stdout.txt");
     const auto errFile = folder.getChildFile ("tool-stderr.txt");
 
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    // Every signal whose default action ends a process and that comes from outside it: from a
+    // person or a terminal, from another program, from a timer, from a closed pipe, and from
+    // the limits on CPU time and file size (those two sent as the kernel would).
+    const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                            SIGVTALRM, SIGPROF, SIGSYS, SIGRTMIN, SIGRTMAX,
+                           #ifdef SIGPOLL
+                            SIGPOLL,
+                           #endif
+                          };
+    // The signals that dump core would leave a core file in the test's folder.
+    const testsupport::ChildLimits noCoreFiles { { { RLIMIT_CORE, 0 } }, {} };
+
+    for (const auto signalNumber : signals)
     {
-        SCOPED_TRACE ("signal " + std::to_string (signalNumber));
+        SCOPED_TRACE ("signal " + std::to_string (signalNumber) + " (" + strsignal (signalNumber) + ")");
         const auto endedBy = testsupport::runProgramAndSignal (
             juce::File (ONDREL_RENDER_TOOL), { "--plugin", ONDREL_VST3_BUNDLE, "--block", "16", input.getFullPathName(), output.getFullPathName() },
-            outFile, errFile, signalNumber, [this] { return hiddenFiles() > 0; });
+            outFile, errFile, signalNumber, [this] { return hiddenFiles() > 0; }, noCoreFiles);
 
         EXPECT_EQ (endedBy, signalNumber) << "the signal ends the tool as it would without the handler";
         EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
@@ -466,6 +519,156 @@ TEST_F (RenderToolTest, ASignalTheCallerIgnoresLeavesTheRenderRunning)
 
     EXPECT_EQ (endedBy, 0) << "the tool was ended by signal " << endedBy;
     EXPECT_TRUE (output.existsAsFile());
+    EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+#endif
+}
+
+TEST_F (RenderToolTest, AWriteThatFailsLeavesNoOutputAndEndsWithOneLine)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "the file size limit that makes a write fail is POSIX";
+#else
+    const auto input = writeSineFile ("in.wav", 2, 44100);
+    const auto output = folder.getChildFile ("out.wav");
+    const juce::StringArray arguments { input.getFullPathName(), output.getFullPathName() };
+
+    const auto whole = runTool (arguments);
+    ASSERT_EQ (whole.exitStatus, 0) << whole.stderrLines.joinIntoString ("\n");
+    const auto wholeBytes = (juce::uint64) output.getSize();
+    ASSERT_TRUE (output.deleteFile());
+
+    // A file size limit makes every write past it fail (EFBIG: SIGXFSZ is ignored, as a shell
+    // can leave it), as a full disk would. One byte short of the whole file, the write that
+    // fails is the writer's last flush, which it makes as it finishes and does not check.
+    const struct
+    {
+        const char* description;
+        juce::uint64 limitBytes;
+    } cases[] = {
+        { "the last flush, as the writer finishes the file", wholeBytes - 1 },
+        { "a write in the middle of the render", wholeBytes / 2 },
+    };
+
+    for (const auto& failing : cases)
+    {
+        SCOPED_TRACE (failing.description);
+        const auto result = runToolWithin (arguments, { { { RLIMIT_FSIZE, failing.limitBytes } }, { SIGXFSZ } });
+
+        EXPECT_EQ (result.exitStatus, 2);
+        const auto lines = endingLines (result);
+        ASSERT_EQ (lines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains ("cannot write")) << lines[0];
+        EXPECT_FALSE (output.exists());
+        EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+    }
+#endif
+}
+
+TEST_F (RenderToolTest, AnOutputThatIsNoRegularFileIsRefusedAndKept)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows folders hold no FIFOs or devices";
+#else
+    const auto input = writeSineFile ("in.wav", 2, 1000);
+    const auto in = input.getFullPathName();
+    const auto out = folder.getChildFile ("out.wav").getFullPathName();
+    const auto fifo = folder.getChildFile ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto linkToFifo = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (testsupport::makeFileLink (fifo, linkToFifo));
+
+    const auto typeOf = [] (const juce::File& file)
+    {
+        struct stat status {};
+        return lstat (file.getFullPathName().toRawUTF8(), &status) == 0 ? (status.st_mode & S_IFMT) : (mode_t) 0;
+    };
+
+    struct Refused
+    {
+        const char* description;
+        juce::StringArray arguments;
+        juce::File kept;
+    };
+    std::vector<Refused> cases {
+        { "output that is a FIFO", { in, fifo.getFullPathName() }, fifo },
+        { "output that is a link to a FIFO", { in, linkToFifo.getFullPathName() }, linkToFifo },
+        { "saved state that is a FIFO", { in, out, "--save-state", fifo.getFullPathName() }, fifo },
+    };
+
+    // A device of our own, the null device's twin, where this process may make one (as root).
+    const auto device = folder.getChildFile ("null");
+    if (mknod (device.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+        cases.push_back ({ "output that is a character device", { in, device.getFullPathName() }, device });
+
+    bool everyOneKept = true;
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE (refused.description);
+        const auto typeBefore = typeOf (refused.kept);
+        const auto result = runTool (refused.arguments);
+
+        EXPECT_EQ (result.exitStatus, 2);
+        ASSERT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_TRUE (result.stderrLines[0].contains ("not a regular file")) << result.stderrLines[0];
+        EXPECT_EQ (typeOf (refused.kept), typeBefore) << "replaced";
+        EXPECT_EQ (typeOf (fifo), (mode_t) S_IFIFO);
+        EXPECT_FALSE (juce::File (out).exists());
+        EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+        everyOneKept = everyOneKept && typeOf (refused.kept) == typeBefore && typeOf (fifo) == (mode_t) S_IFIFO;
+    }
+
+    // The system's own null device, only once a device of our own has been refused and kept:
+    // as root, a tool that replaced it would leave the system without one.
+    if (device.exists() && everyOneKept)
+    {
+        const juce::File nullDevice ("/dev/null");
+        ASSERT_EQ (typeOf (nullDevice), (mode_t) S_IFCHR);
+        const auto result = runTool ({ in, nullDevice.getFullPathName() });
+        EXPECT_EQ (result.exitStatus, 2);
+        EXPECT_EQ (result.stderrLines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+        EXPECT_EQ (typeOf (nullDevice), (mode_t) S_IFCHR);
+    }
+#endif
+}
+
+TEST_F (RenderToolTest, ARenderThreadThatCannotStartEndsTheToolWithOneLine)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "the stack size limit that stops a thread from starting is POSIX";
+#else
+    // A thread gets a stack of the size the stack limit gives, by default: a limit beyond the
+    // address space leaves no room for one. The tool starts no thread of its own before the
+    // render's, so the render's is the one that fails.
+    const auto input = writeSineFile ("in.wav", 2, 4410);
+    const auto output = folder.getChildFile ("out.wav");
+    const auto result = runToolWithin ({ input.getFullPathName(), output.getFullPathName() },
+                                       { { { RLIMIT_STACK, (juce::uint64) 1 << 48 } }, {} });
+
+    EXPECT_EQ (result.exitStatus, 1) << "-1: the tool hung and was killed";
+    const auto lines = endingLines (result);
+    ASSERT_EQ (lines.size(), 1) << result.stderrLines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].contains ("cannot start the render thread")) << lines[0];
+    EXPECT_FALSE (output.exists());
+    EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
+#endif
+}
+
+TEST_F (RenderToolTest, AnOutputNameOfTheLongestLengthIsRendered)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "a Windows path ends at 260 characters, before a name in a folder reaches 255";
+#else
+    // 255 bytes, the most a name may have on the file systems the tool writes to; the hidden
+    // file beside it needs a name that fits as well.
+    const auto input = writeSineFile ("in.wav", 2, 1000);
+    const auto output = folder.getChildFile (juce::String::repeatedString ("n", 251) + ".wav");
+    ASSERT_EQ (output.getFileName().getNumBytesAsUTF8(), (size_t) 255);
+
+    const auto result = runTool ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
+    const auto reader = openWav (output);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 1000);
     EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
 #endif
 }

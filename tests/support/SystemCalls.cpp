@@ -14,6 +14,7 @@
  #include <fcntl.h>
  #include <signal.h>
  #include <spawn.h>
+ #include <sys/resource.h>
  #include <sys/wait.h>
  #include <unistd.h>
 extern char** environ;
@@ -160,19 +161,76 @@ void setEnvironmentVariable (const char* name, const juce::String& value)
 
 namespace
 {
+/** The program and its arguments as exec takes them, made before a fork. */
+struct ArgumentVector
+{
+    ArgumentVector (const juce::File& program, const juce::StringArray& arguments)
+        : path (program.getFullPathName().toStdString())
+    {
+        for (const auto& argument : arguments)
+            texts.push_back (argument.toStdString());
+
+        argv.push_back (const_cast<char*> (path.c_str()));
+        for (auto& text : texts)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+    }
+
+    std::string path;
+    std::vector<std::string> texts;
+    std::vector<char*> argv;
+};
+
+/** The child's id, or -1 when it could not be started. Between fork and exec the child makes
+    only calls a signal handler could (this process has threads), all prepared beforehand. */
+pid_t startProgramWithin (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
+                          const juce::File& standardError, const ChildLimits& limits)
+{
+    ArgumentVector command (program, arguments);
+    const auto outPath = standardOutput.getFullPathName().toStdString();
+    const auto errPath = standardError.getFullPathName().toStdString();
+    sigset_t nothingBlocked;
+    sigemptyset (&nothingBlocked);
+
+    const auto child = fork();
+    if (child != 0)
+        return child;
+
+    const int out = open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2 (out, 1) < 0 || dup2 (err, 2) < 0)
+        _exit (127);
+
+    // As from a terminal: every signal at its default action and none blocked, then the
+    // ignored ones the test asks for.
+    struct sigaction action {};
+    sigemptyset (&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+        sigaction (signalNumber, &action, nullptr);
+    action.sa_handler = SIG_IGN;
+    for (const auto signalNumber : limits.ignoredSignals)
+        sigaction (signalNumber, &action, nullptr);
+    sigprocmask (SIG_SETMASK, &nothingBlocked, nullptr);
+
+    for (const auto& [resource, value] : limits.resourceLimits)
+    {
+        const rlimit limit { (rlim_t) value, (rlim_t) value };
+        if (setrlimit (resource, &limit) != 0)
+            _exit (127);
+    }
+
+    execv (command.path.c_str(), command.argv.data());
+    _exit (127);
+}
+
 /** The child's id, or -1 when it could not be started. */
 pid_t startProgram (const juce::File& program, const juce::StringArray& arguments,
                     const juce::File& standardOutput, const juce::File& standardError)
 {
-    const auto path = program.getFullPathName().toStdString();
-    std::vector<std::string> texts;
-    for (const auto& argument : arguments)
-        texts.push_back (argument.toStdString());
-
-    std::vector<char*> argv { const_cast<char*> (path.c_str()) };
-    for (auto& text : texts)
-        argv.push_back (text.data());
-    argv.push_back (nullptr);
+    ArgumentVector command (program, arguments);
+    const auto& path = command.path;
+    auto& argv = command.argv;
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init (&files);
@@ -215,10 +273,40 @@ int runProgram (const juce::File& program, const juce::StringArray& arguments,
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
-int runProgramAndSignal (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
-                         const juce::File& standardError, int signalNumber, const std::function<bool()>& isReady)
+int runProgramWithin (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
+                      const juce::File& standardError, const ChildLimits& limits, int timeoutMs)
 {
-    const auto child = startProgram (program, arguments, standardOutput, standardError);
+    const auto child = startProgramWithin (program, arguments, standardOutput, standardError, limits);
+    if (child < 0)
+        return -1;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        int status = 0;
+        const auto ended = waitpid (child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        if (ended < 0 && errno != EINTR)
+            return -1;
+
+        if (juce::Time::getMillisecondCounter() > deadline)
+        {
+            kill (child, SIGKILL);
+            while (waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+            return -1;
+        }
+        usleep (2000);
+    }
+}
+
+int runProgramAndSignal (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
+                         const juce::File& standardError, int signalNumber, const std::function<bool()>& isReady,
+                         const ChildLimits& limits)
+{
+    const auto hasLimits = ! limits.resourceLimits.empty() || ! limits.ignoredSignals.empty();
+    const auto child = hasLimits ? startProgramWithin (program, arguments, standardOutput, standardError, limits)
+                                 : startProgram (program, arguments, standardOutput, standardError);
     if (child < 0)
         return -1;
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The few system calls the tests need that differ between Windows and POSIX systems.
 namespace testsupport
@@ -17,11 +19,26 @@ int runProgram (const juce::File& program, const juce::StringArray& arguments,
                 const juce::File& standardOutput, const juce::File& standardError);
 
 #if ! JUCE_WINDOWS
-/** Runs the program as runProgram does, and sends it the signal once `isReady` (asked every
-    few milliseconds while it runs) says so. Returns the signal that ended the program, 0 when it
-    exited, -1 when it could not be started. */
+/** What a child is given beyond what runProgram gives it, set after fork, before exec: resource
+    limits (RLIMIT_FSIZE, RLIMIT_STACK…, soft and hard alike) and signals it starts ignoring. */
+struct ChildLimits
+{
+    std::vector<std::pair<int, juce::uint64>> resourceLimits;
+    std::vector<int> ignoredSignals;
+};
+
+/** Runs the program as runProgram does, within the limits. One that has not exited after
+    `timeoutMs` is killed. Returns the exit status; -1 when it could not be started, was ended
+    by a signal or ran out of time. */
+int runProgramWithin (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
+                      const juce::File& standardError, const ChildLimits& limits, int timeoutMs);
+
+/** Runs the program as runProgram does (within the limits), and sends it the signal once
+    `isReady` (asked every few milliseconds while it runs) says so. Returns the signal that
+    ended the program, 0 when it exited, -1 when it could not be started. */
 int runProgramAndSignal (const juce::File& program, const juce::StringArray& arguments, const juce::File& standardOutput,
-                         const juce::File& standardError, int signalNumber, const std::function<bool()>& isReady);
+                         const juce::File& standardError, int signalNumber, const std::function<bool()>& isReady,
+                         const ChildLimits& limits = {});
 #endif
 
 /** Makes `link` a symbolic link to the folder `target`. */

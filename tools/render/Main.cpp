@@ -34,6 +34,12 @@ void report (const juce::String& message)
     std::cerr << "ondrel-render: " << message << std::endl;
 }
 
+int toolFailure (const juce::String& message)
+{
+    report ("failed: " + message);
+    return failedStatus;
+}
+
 juce::String describeLayout (const juce::AudioProcessor& processor)
 {
     return juce::String (processor.getTotalNumInputChannels()) + " in, "
@@ -51,6 +57,11 @@ juce::String checkFiles (const render::RenderOptions& options)
         if (options.outputFile.isDirectory())
             return "output is a folder: " + options.outputFile.getFullPathName();
 
+        // The output is replaced by a rename, which would put a file in place of a FIFO or a
+        // device (as root, of /dev/null itself).
+        if (platform::isSpecialFile (options.outputFile))
+            return "output is not a regular file: " + options.outputFile.getFullPathName();
+
         if (! options.outputFile.getParentDirectory().isDirectory())
             return "output folder does not exist: " + options.outputFile.getParentDirectory().getFullPathName();
     }
@@ -61,6 +72,9 @@ juce::String checkFiles (const render::RenderOptions& options)
     if (options.saveStateFile != juce::File() && ! options.saveStateFile.getParentDirectory().isDirectory())
         return "folder for the saved state does not exist: "
              + options.saveStateFile.getParentDirectory().getFullPathName();
+
+    if (options.saveStateFile != juce::File() && platform::isSpecialFile (options.saveStateFile))
+        return "file for the saved state is not a regular file: " + options.saveStateFile.getFullPathName();
 
     return {};
 }
@@ -144,20 +158,15 @@ int renderFile (const render::RenderOptions& options, const std::optional<render
             + "-channel file at " + juce::String (sampleRate) + " Hz, blocks of " + juce::String (options.blockSize));
     report ("latency after prepareToPlay: " + juce::String (plugin.getLatencySamples()) + " samples");
 
-    const render::TemporaryOutput temporary (options.outputFile);
+    render::TemporaryOutput temporary (options.outputFile);
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (temporary.isReady())
+    if (auto stream = temporary.openStream())
     {
-        // Opened so that the handler that removes it on the way out can do so while it is open.
-        auto stream = platform::openRemovableOutput (temporary.getFile());
-        if (stream != nullptr)
-        {
-            const auto bits = options.sampleFormat == render::SampleFormat::float32 ? 32 : 24;
-            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) outputChannels,
-                                                                  bits, {}, 0));
-            if (writer != nullptr)
-                stream.release();
-        }
+        const auto bits = options.sampleFormat == render::SampleFormat::float32 ? 32 : 24;
+        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) outputChannels,
+                                                              bits, {}, 0));
+        if (writer != nullptr)
+            stream.release();
     }
 
     if (writer == nullptr)
@@ -170,12 +179,23 @@ int renderFile (const render::RenderOptions& options, const std::optional<render
     const auto hostBypassFrom = options.hostBypassSeconds < 0.0 ? (juce::int64) -1
                                                                 : (juce::int64) std::llround (options.hostBypassSeconds * sampleRate);
     render::RenderJob job (plugin, *input, *writer, options.blockSize, tailSamples, hostBypassFrom);
-    const auto renderError = job.runWhileDispatchingMessages();
+    if (! job.start())
+    {
+        plugin.releaseResources();
+        return toolFailure ("cannot start the render thread");
+    }
+    const auto renderError = job.waitWhileDispatchingMessages();
     plugin.releaseResources();
+    // The writer finishes the file as it goes (its last bytes and the header's final counts),
+    // and says nothing when that fails: the file says it.
     writer.reset();
+    const auto writtenWhole = temporary.finishWriting();
 
     if (renderError.isNotEmpty())
         return fail (renderError);
+
+    if (! writtenWhole)
+        return fail ("cannot write output file: " + options.outputFile.getFullPathName());
 
     report ("latency after the first blocks: " + juce::String (job.latencyAfterFirstBlocks()) + " samples");
 

@@ -36,9 +36,13 @@ double RenderJob::secondsOfAudio() const
     return (double) (input.getLengthInSamples() + tailSamples) / input.getSampleRate();
 }
 
-juce::String RenderJob::runWhileDispatchingMessages()
+bool RenderJob::start()
 {
-    startThread();
+    return startThread();
+}
+
+juce::String RenderJob::waitWhileDispatchingMessages()
+{
     juce::MessageManager::getInstance()->runDispatchLoop();
     stopThread (-1);
     return error;

@@ -21,9 +21,13 @@ public:
                juce::int64 tailSamples,
                juce::int64 hostBypassFromSample = -1);
 
-    /** Starts the thread, runs the message thread's dispatch loop until the thread is done
-        and returns an error text, empty on success. Call on the message thread. */
-    juce::String runWhileDispatchingMessages();
+    /** Starts the thread; false when the system would not start one (too many processes,
+        too little address space), and then there is nothing to wait for. */
+    bool start();
+
+    /** Runs the message thread's dispatch loop until the started thread is done and returns
+        an error text, empty on success. Call on the message thread. */
+    juce::String waitWhileDispatchingMessages();
 
     double secondsOfAudio() const;
     double secondsTaken() const { return wallSeconds; }

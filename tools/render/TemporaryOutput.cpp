@@ -1,5 +1,8 @@
 #include "TemporaryOutput.h"
 
+#include "core/platform/Platform.h"
+#include "core/platform/RemovableOutput.h"
+
 #include <atomic>
 #include <cstring>
 #include <cwchar>
@@ -57,21 +60,51 @@ void disarmRemoval()
     SetConsoleCtrlHandler (removeOnConsoleEvent, FALSE);
 }
 #else
-// The signals that end a process unless handled: those a person, a terminal or the system
-// sends to stop it, a closed pipe on stderr, and the abort an uncaught exception ends in.
-constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT };
-struct sigaction previousActions[std::size (endingSignals)];
-bool handlerInstalled[std::size (endingSignals)] = {};
+// The signals whose default action ends the process: those a person, a terminal or another
+// program sends to stop it or to say something it does not handle, timers, a closed pipe on
+// stderr, the CPU time and file size limits, and the abort an uncaught exception ends in.
+// The real-time signals, whose default also ends it, follow from SIGRTMIN on. Left out are
+// the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE) and SIGTRAP, raised by the instruction that
+// caused them: there the process is in no state to be trusted, and a debugger wants them as
+// they are.
+constexpr int endingSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGSYS,
+   #if JUCE_LINUX // elsewhere missing, or ignored by default (SIGIO on BSD)
+    SIGPOLL, SIGPWR,
+    #ifdef SIGSTKFLT
+    SIGSTKFLT,
+    #endif
+   #endif
+};
+constexpr int mostRealTimeSignals = 64;
+constexpr size_t handledSignalsCapacity = std::size (endingSignals) + mostRealTimeSignals;
+int handledSignals[handledSignalsCapacity] = {};
+size_t handledSignalsCount = 0;
+struct sigaction previousActions[handledSignalsCapacity];
+bool handlerInstalled[handledSignalsCapacity] = {};
 char pathToRemove[4096];
 
-/** A signal the caller chose to ignore (nohup ignores SIGHUP, many shells SIGPIPE) does not end
-    the process, so the output needs no removal then, and replacing that choice would let the
-    signal end a render the caller meant to keep running. */
-bool isIgnored (int signalNumber)
+void listHandledSignals()
+{
+    handledSignalsCount = 0;
+    for (const auto signalNumber : endingSignals)
+        handledSignals[handledSignalsCount++] = signalNumber;
+   #ifdef SIGRTMIN
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX && handledSignalsCount < handledSignalsCapacity; ++signalNumber)
+        handledSignals[handledSignalsCount++] = signalNumber;
+   #endif
+}
+
+/** Only a signal at its default action ends the process. One the caller chose to ignore
+    (nohup ignores SIGHUP, many shells SIGPIPE) or that something in the process handles does
+    not, so the output needs no removal then, and replacing that choice would let the signal
+    end a render the caller meant to keep running. */
+bool isAtDefaultAction (int signalNumber)
 {
     struct sigaction current {};
     return sigaction (signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0
-        && current.sa_handler == SIG_IGN;
+        && current.sa_handler == SIG_DFL;
 }
 
 extern "C" void removeThenEnd (int signalNumber)
@@ -99,33 +132,132 @@ bool armRemoval (const juce::File& file)
     action.sa_handler = removeThenEnd;
     action.sa_flags = static_cast<int> (SA_RESETHAND);
     sigemptyset (&action.sa_mask);
-    for (size_t i = 0; i < std::size (endingSignals); ++i)
-        handlerInstalled[i] = ! isIgnored (endingSignals[i]) && sigaction (endingSignals[i], &action, &previousActions[i]) == 0;
+    listHandledSignals();
+    for (size_t i = 0; i < handledSignalsCount; ++i)
+        handlerInstalled[i] = isAtDefaultAction (handledSignals[i]) && sigaction (handledSignals[i], &action, &previousActions[i]) == 0;
     return true;
 }
 
 void disarmRemoval()
 {
     removalArmed = false;
-    for (size_t i = 0; i < std::size (endingSignals); ++i)
+    for (size_t i = 0; i < handledSignalsCount; ++i)
         if (std::exchange (handlerInstalled[i], false))
-            sigaction (endingSignals[i], &previousActions[i], nullptr);
+            sigaction (handledSignals[i], &previousActions[i], nullptr);
 }
 #endif
+
+/** A hidden name beside the output that nothing has yet. Short and of one length, so that any
+    name the output's folder takes leaves room for it. */
+juce::File unusedHiddenSibling (const juce::File& target)
+{
+    static constexpr char nameCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr int randomCharacters = 6;
+    juce::Random random;
+    juce::File candidate;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        juce::String name (".ondrel-render-");
+        for (int i = 0; i < randomCharacters; ++i)
+            name << nameCharacters[random.nextInt ((int) std::size (nameCharacters) - 1)];
+        candidate = target.getSiblingFile (name);
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            break;
+    }
+    return candidate;
+}
+
+/** A stream that passes everything on to the hidden file and keeps count for finishWriting():
+    whether any write or seek failed, and how far into the file the bytes reach. */
+class PassingStream final : public juce::OutputStream
+{
+public:
+    PassingStream (juce::OutputStream& fileToWrite, bool& anyFailure, juce::int64& endOfBytes)
+        : file (fileToWrite), failed (anyFailure), end (endOfBytes)
+    {
+    }
+
+    void flush() override { file.flush(); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool setPosition (juce::int64 position) override { return noted (file.setPosition (position)); }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto written = noted (file.write (data, numBytes));
+        end = juce::jmax (end, file.getPosition());
+        return written;
+    }
+
+private:
+    bool noted (bool succeeded)
+    {
+        failed = failed || ! succeeded;
+        return succeeded;
+    }
+
+    juce::OutputStream& file;
+    bool& failed;
+    juce::int64& end;
+};
 } // namespace
 
-TemporaryOutput::TemporaryOutput (const juce::File& target)
-    : temporary (target, juce::TemporaryFile::useHiddenFile)
+TemporaryOutput::TemporaryOutput (const juce::File& output)
+    : target (output), hidden (unusedHiddenSibling (output))
 {
-    // Armed before the file exists, so that there is no moment it could be left behind.
-    ready = armRemoval (temporary.getFile());
+    // Armed before the file is made, so that there is no moment it could be left behind. It
+    // is made only where nothing of its name exists: whatever took the name meanwhile is
+    // someone else's, and stays.
+    armed = armRemoval (hidden);
+    ready = armed && platform::createNewFile (hidden);
+    if (! ready)
+    {
+        if (armed)
+            disarmRemoval();
+        armed = false;
+        hidden = juce::File();
+    }
 }
 
 TemporaryOutput::~TemporaryOutput()
 {
-    // Removed while the handler still would, then the handler goes.
-    temporary.deleteTemporaryFile();
+    // Closed and removed while the handler still would, then the handler goes.
+    file.reset();
     if (ready)
+        hidden.deleteFile();
+    if (armed)
         disarmRemoval();
+}
+
+std::unique_ptr<juce::OutputStream> TemporaryOutput::openStream()
+{
+    if (! ready || file != nullptr)
+        return nullptr;
+
+    file = platform::openRemovableOutput (hidden);
+    if (file == nullptr)
+        return nullptr;
+    return std::make_unique<PassingStream> (*file, writeFailed, endWritten);
+}
+
+bool TemporaryOutput::finishWriting()
+{
+    const auto closedWhole = platform::closeRemovableOutput (std::move (file));
+    // A flush that wrote part of what it held leaves the file shorter than the bytes written.
+    return closedWhole && ! writeFailed && hidden.getSize() == endWritten;
+}
+
+bool TemporaryOutput::moveIntoPlace() const
+{
+    if (! ready || platform::isSpecialFile (target))
+        return false;
+
+    // A few attempts, as a file another program (a virus scanner) has open may refuse a moment.
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (hidden.replaceFileIn (target))
+            return true;
+        juce::Thread::sleep (100);
+    }
+    return false;
 }
 } // namespace render
