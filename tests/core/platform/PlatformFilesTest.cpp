@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/platform/Platform.h"
 #include "support/HostileInput.h"
 #include "support/SystemCalls.h"
@@ -154,7 +156,9 @@ struct UserDirsScratch
             home.getChildFile (name).deleteRecursively();
     }
 
-    juce::File documentsFound() const { return juce::File (platform::getAllUsersDocumentsPath()); }
+    std::string documentsFound() const { return platform::getAllUsersDocumentsPath().toStdString(); }
+
+    std::string inHome (const char* name) const { return home.getChildFile (name).getFullPathName().toStdString(); }
 
     const juce::File home = testsupport::homeFolder();
     const juce::File defaultUserDirs = home.getChildFile (".config/user-dirs.dirs");
@@ -207,10 +211,10 @@ TEST (PlatformFiles, TheDocumentsFolderIsTheEnvironmentsThenTheUserDirsFilesThen
             ASSERT_TRUE (userDirs.create() && userDirs.replaceWithText (testCase.userDirsText));
         }
 
-        EXPECT_EQ (scratch.documentsFound(), home.getChildFile (testCase.expected));
+        EXPECT_EQ (scratch.documentsFound(), scratch.inHome (testCase.expected));
     }
 
-    EXPECT_EQ (juce::File (platform::getAllUsersDocumentsPath()), testsupport::documentsFolder())
+    EXPECT_EQ (platform::getAllUsersDocumentsPath().toStdString(), testsupport::documentsFolder().getFullPathName().toStdString())
         << "the tests' own documents folder is back";
 }
 
@@ -223,7 +227,7 @@ TEST (PlatformFiles, AFifoInPlaceOfTheUserDirsFileIsNeverOpened)
     const testsupport::WatchedFifo fifo (scratch.defaultUserDirs, "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
     ASSERT_TRUE (fifo.isMade());
 
-    EXPECT_EQ (scratch.documentsFound(), scratch.home.getChildFile ("Documents"));
+    EXPECT_EQ (scratch.documentsFound(), scratch.inHome ("Documents"));
     EXPECT_EQ (fifo.readersSeen(), 0);
 }
 #endif
