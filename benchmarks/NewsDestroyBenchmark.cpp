@@ -67,4 +67,6 @@ void newsDestroyWhileHeld (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (newsDestroyWhileHeld)->Unit (benchmark::kMicrosecond);
+// A fixed count: each destroy takes microseconds, while making and ending a pass around it takes
+// about a millisecond of untimed work, which an open-ended run would repeat for minutes.
+BENCHMARK (newsDestroyWhileHeld)->Iterations (200)->Unit (benchmark::kMicrosecond);
