@@ -8,8 +8,10 @@
 //
 // Each route reads with its own cap, which is the argument of the benchmarks of names: a news
 // download (64 KiB), the news cache (128 KiB), a settings file (256 KiB), a host state, a
-// preset file or a paste (1 MiB), the render tool's state file (16 MiB). Their texts take new
-// names in every iteration, as a host that hands over one hostile state after another would.
+// preset file or a paste (1 MiB), and the render tool's state file (4 MiB: four times the
+// state's cap, room for a host's blob that holds the state in base 64; the state inside it is
+// then read with the state's cap of 1 MiB). Their texts take new names in every iteration, as
+// a host that hands over one hostile state after another would.
 
 #include <benchmark/benchmark.h>
 
@@ -222,8 +224,8 @@ void outsideXmlClapState (benchmark::State& state, bool distinctNames)
 } // namespace
 
 BENCHMARK (outsideXmlState)->Unit (benchmark::kMicrosecond);
-BENCHMARK (outsideXmlDistinctNames)->Arg (64 << 10)->Arg (128 << 10)->Arg (256 << 10)->Arg (1 << 20)->Arg (16 << 20)->Unit (benchmark::kMillisecond);
-BENCHMARK (outsideXmlMostTaken)->Arg (64 << 10)->Arg (128 << 10)->Arg (256 << 10)->Arg (1 << 20)->Arg (16 << 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (outsideXmlDistinctNames)->Arg (64 << 10)->Arg (128 << 10)->Arg (256 << 10)->Arg (1 << 20)->Arg (4 << 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (outsideXmlMostTaken)->Arg (64 << 10)->Arg (128 << 10)->Arg (256 << 10)->Arg (1 << 20)->Arg (4 << 20)->Unit (benchmark::kMillisecond);
 // Two sizes each, about ten times apart: the time grows with the size, not with its square.
 BENCHMARK (outsideXmlChildren)->Arg (200)->Arg (2000)->Unit (benchmark::kMillisecond);
 BENCHMARK (outsideXmlAttributesAtTheBound)->Arg (10)->Arg (100)->Unit (benchmark::kMillisecond);

@@ -8,6 +8,23 @@
 
 #include "OndrelAudioData.h"
 
+namespace
+{
+/** Fades the output in again when it goes, on every way out of the oversampling switch: a
+    host's listener that throws when told of the new latency must not leave it silent. */
+class ScopedSwitchFadeRelease
+{
+public:
+    explicit ScopedSwitchFadeRelease (SwitchFade& fadeToRelease) noexcept : fade (fadeToRelease) {}
+    ~ScopedSwitchFadeRelease() { fade.release(); }
+
+private:
+    SwitchFade& fade;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedSwitchFadeRelease)
+};
+} // namespace
+
 void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize)
 {
     // The host is not processing now: the oversampling switch needs no fade, and until every
@@ -19,10 +36,16 @@ void OndrelProcessor::prepareToPlay (double hostSampleRate, int maximumBlockSize
     if (hostSampleRate == 0.0)
         hostSampleRate = 44100.0;
 
-    if (sampleRates::isSupportedSampleRate (hostSampleRate) && prepareForFormat (hostSampleRate, maximumBlockSize))
-        passingThrough = false;
-    else
+    if (! sampleRates::isSupportedSampleRate (hostSampleRate) || ! prepareForFormat (hostSampleRate, maximumBlockSize))
+    {
         passInputThrough();
+        return;
+    }
+
+    passingThrough = false;
+    // Told last, once the processor is ready: a host's listener may throw, and the preparation
+    // has succeeded all the same.
+    setLatencySamples (wetPathLatency);
 }
 
 bool OndrelProcessor::prepareForFormat (double hostSampleRate, int maximumBlockSize) noexcept
@@ -188,14 +211,22 @@ bool OndrelProcessor::applyOversampling()
     if (! wasSuspended)
         fadeOutWhileProcessing();
     const ScopedProcessingSuspension suspension (*this);
-
-    const auto ready = prepareWirePath();
-    if (! ready)
-        passInputThrough();
-
+    // Released before the suspension ends, so the first block after it fades in.
+    const ScopedSwitchFadeRelease fadeInAgain (switchFade);
     parametersChanged = true;
-    switchFade.release();
-    return ready;
+
+    if (! prepareWirePath())
+    {
+        passInputThrough();
+        return false;
+    }
+
+    // A preparation tells the host once it has succeeded (prepareToPlay). A switch while
+    // prepared tells it here, while processing is still suspended, so that no block tells it
+    // first from the audio thread.
+    if (! passingThrough)
+        setLatencySamples (wetPathLatency);
+    return true;
 }
 
 bool OndrelProcessor::prepareWirePath()
@@ -226,8 +257,6 @@ bool OndrelProcessor::prepareWirePath()
         // prepare sets the wire path up afresh.
         return false;
     }
-    // Told outside the catch: a host's listener that throws has not failed the preparation.
-    setLatencySamples (wetPathLatency);
     return true;
 }
 

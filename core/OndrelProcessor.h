@@ -6,6 +6,7 @@
 #include <complex>
 #include <memory>
 
+#include "core/InternalBlock.h"
 #include "core/KestrinParameters.h"
 #include "core/KestrinProcessor.h"
 #include "core/LatencyChangeHold.h"
@@ -50,11 +51,8 @@ public:
     ~OndrelProcessor() override;
 
     //==============================================================================
-    /** The longest stretch the processor runs at once. It prepares for the host's maximum block
-        up to this length, and a longer host block goes through in pieces of it, sounding as the
-        same audio in host blocks of that length would: a host's huge maximum costs no memory and
-        no preparation time. Few hosts use longer blocks, so most never meet the pieces. */
-    static constexpr int largestInternalBlock = 8192;
+    /** The longest stretch the processor runs at once (see core/InternalBlock.h). */
+    static constexpr int largestInternalBlock = internalBlock::largestSamples;
 
     void prepareToPlay (double hostSampleRate, int maximumBlockSize) override;
     void releaseResources() override {}

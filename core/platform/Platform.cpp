@@ -176,6 +176,79 @@ void removeName (const juce::File& file)
     unlink (file.getFullPathName().toRawUTF8());
 #endif
 }
+
+#if ! JUCE_WINDOWS
+/** The user dirs file is a few lines; one far longer is not the one xdg-user-dirs writes. */
+constexpr size_t maxUserDirsFileBytes = 64 * 1024;
+
+/** The folder that a value of the user dirs format names ("$HOME/Papers", or an absolute
+    path, in quotes or not), when it is one that exists. */
+juce::File existingFolderNamedBy (juce::String value, const juce::File& home)
+{
+    value = value.trim().unquoted();
+    if (value.contains ("$HOME"))
+    {
+        if (home == juce::File())
+            return {};
+        value = value.replace ("$HOME", home.getFullPathName());
+    }
+
+    if (! value.startsWithChar ('/'))
+        return {};
+
+    const juce::File folder (value);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+/** The documents folder that the user dirs file names, read as JUCE reads it: the first line
+    that starts with the key and names a folder that exists. The file is read only when it is
+    a regular file within the bound: a FIFO there would hold every instance's creation. */
+juce::File documentsFolderInUserDirsFile (const juce::File& home)
+{
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto configFolder = configHome.startsWithChar ('/') ? juce::File (configHome) : home.getChildFile (".config");
+    const auto start = readStartOfRegularFile (configFolder.getChildFile ("user-dirs.dirs"), maxUserDirsFileBytes);
+    const auto* text = static_cast<const char*> (start.bytes.getData());
+    const auto numBytes = (int) start.bytes.getSize();
+    if (! start.readable || start.hasMore || ! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (juce::String::fromUTF8 (text, numBytes));
+    const juce::String key ("XDG_DOCUMENTS_DIR");
+    for (const auto& line : lines)
+    {
+        const auto entry = line.trimStart();
+        if (! entry.startsWith (key) || ! entry.substring (key.length()).trimStart().startsWithChar ('='))
+            continue;
+
+        const auto folder = existingFolderNamedBy (entry.fromFirstOccurrenceOf ("=", false, false), home);
+        if (folder != juce::File())
+            return folder;
+    }
+    return {};
+}
+
+/** The user's documents folder: the one the environment names, else the one the user dirs
+    file names, else ~/Documents. */
+juce::File linuxDocumentsFolder()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    const auto fromEnvironment = existingFolderNamedBy (juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {}), home);
+    if (fromEnvironment != juce::File())
+        return fromEnvironment;
+
+    if (home == juce::File())
+        return {};
+
+    const auto fromUserDirsFile = documentsFolderInUserDirsFile (home);
+    if (fromUserDirsFile != juce::File())
+        return fromUserDirsFile;
+
+    return home.getChildFile ("Documents");
+}
+#endif
 } // namespace
 
 juce::String getAllUsersDocumentsPath()
@@ -186,7 +259,7 @@ juce::String getAllUsersDocumentsPath()
         return juce::String (buffer);
     return {};
 #else
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    return linuxDocumentsFolder().getFullPathName();
 #endif
 }
 

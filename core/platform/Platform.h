@@ -7,9 +7,11 @@
 namespace platform
 {
 /** The all-users Documents folder. On Windows the shell's common documents folder; on Linux
-    the user's documents folder as JUCE resolves it from HOME and the XDG user dirs (JUCE's
-    own "common documents" is /opt there, which no user can write). Returns an empty path
-    when the system gives none. */
+    the user's documents folder (JUCE's own "common documents" is /opt there, which no user
+    can write): the existing folder that XDG_DOCUMENTS_DIR names, else the one the XDG user
+    dirs file names (read only when it is a regular file of a few kilobytes, so a FIFO in its
+    place never holds the caller), else ~/Documents. Returns an empty path when the system
+    gives none. */
 juce::String getAllUsersDocumentsPath();
 
 /** True when the path is a reparse point on Windows (symbolic link or junction), or a

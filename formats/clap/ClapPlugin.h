@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/InternalBlock.h"
 #include "formats/clap/ClapEditorFrame.h"
 #include "formats/clap/ClapHeaders.h"
 #include "formats/clap/ClapParameterList.h"
@@ -87,7 +88,7 @@ public:
 
     /** The largest block the processor is prepared for; longer host blocks go through in
         pieces, so a host's huge maximum costs no memory. */
-    static constexpr std::uint32_t largestPreparedBlock = 8192;
+    static constexpr std::uint32_t largestPreparedBlock = static_cast<std::uint32_t> (internalBlock::largestSamples);
 
 private:
     // juce::AudioProcessorListener: the processor's own changes, on any thread.

@@ -564,3 +564,24 @@ TEST (AudioRoad, HostTransportRules)
         tail.expectTailCleared (c.cleared);
     }
 }
+
+TEST (AudioRoad, ProcessorsOfOneSeedSoundTheSameWheneverTheyAreMade)
+{
+    // The loops are the process's, decoded once in the background, and a player starts its
+    // loop at its seeded random point only when the loop is decoded by its prepare. The test
+    // program decodes them before its first test, so that no render depends on how far the
+    // decoding had come: a processor prepared at once already plays every loop.
+    const auto render = []
+    {
+        OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_TRUE (OndrelProcessorProbe::everyLoopIsInPlace (processor));
+        auto audio = makeNoise (2, 4800, 5);
+        processInBlocks (processor, audio, 512);
+        return audio;
+    };
+
+    const auto first = render();
+    EXPECT_EQ (countDifferences (render(), first, 0, 0, 0.0f), 0);
+}

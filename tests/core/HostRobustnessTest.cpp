@@ -374,11 +374,12 @@ TEST (HostRobustness, TapePlaceToggledWhilePlayingActsOncePerBlock)
     EXPECT_EQ (soundingBlocks, 0) << "blocks that let the input through a standing tape";
 }
 
-TEST (HostRobustness, AHostListenerThatThrowsAtALatencyChangeReachesTheHostsCall)
+TEST (HostRobustness, AHostListenerThatThrowsAtALatencyChangeReachesTheHostsCallAndTheSoundComesBack)
 {
     // A host's own listener may throw when it is told of the new latency. The exception is the
-    // host's: it comes back out of the call that changed the latency, and the processor stays
-    // in a state it can go on from, never ending the process on its way through.
+    // host's: it comes back out of the call that changed the latency, never ending the process
+    // on its way through. The change itself has been made: the processor goes on with the wet
+    // effect, neither silent nor passing its input through.
     struct ThrowingLatencyListener : juce::AudioProcessorListener
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -389,23 +390,50 @@ TEST (HostRobustness, AHostListenerThatThrowsAtALatencyChangeReachesTheHostsCall
         }
     };
 
-    OndrelProcessor processor;
-    processor.setRandomSeed (testsupport::fixedSeed);
-    processor.setOversampling (4);
-    processor.prepareToPlay (48000.0, 256);
-    ASSERT_GT (processor.getLatencySamples(), 0);
+    const auto expectTheWetEffect = [] (OndrelProcessor& processor)
+    {
+        constexpr int length = 9600, settled = 4800;
+        const auto input = makeNoise (2, length, 3);
+        const auto output = run (processor, length, { 256 });
+        ASSERT_TRUE (allFinite (output));
+        EXPECT_GT (testsupport::levelDb (output, settled, length - settled), -50.0) << "not silent";
+
+        auto change = output;
+        for (int channel = 0; channel < 2; ++channel)
+            change.addFrom (channel, 0, input, channel, 0, length, -1.0f);
+        EXPECT_GT (testsupport::levelDb (change, settled, length - settled), testsupport::levelDb (input, settled, length - settled) - 20.0)
+            << "not the input passed through";
+    };
 
     ThrowingLatencyListener thrower;
-    processor.addListener (&thrower);
-    // A rate outside the range passes the input through with no latency.
-    EXPECT_THROW (processor.prepareToPlay (1.0e9, 256), std::runtime_error);
-    // And back to the oversampled path, whose latency is told again.
-    EXPECT_THROW (processor.prepareToPlay (48000.0, 256), std::runtime_error);
-    processor.removeListener (&thrower);
+    {
+        SCOPED_TRACE ("a preparation");
+        OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
+        processor.setOversampling (4);
+        processor.prepareToPlay (48000.0, 256);
+        ASSERT_GT (processor.getLatencySamples(), 0);
 
-    processor.prepareToPlay (48000.0, 256);
-    EXPECT_GT (processor.getLatencySamples(), 0);
-    const auto output = run (processor, 4800, { 256 });
-    EXPECT_TRUE (allFinite (output));
-    EXPECT_GT (testsupport::levelDb (output, 2400, 2400), -50.0);
+        processor.addListener (&thrower);
+        // A rate outside the range passes the input through with no latency.
+        EXPECT_THROW (processor.prepareToPlay (1.0e9, 256), std::runtime_error);
+        // And back to the oversampled path, whose latency is told again.
+        EXPECT_THROW (processor.prepareToPlay (48000.0, 256), std::runtime_error);
+        EXPECT_GT (processor.getLatencySamples(), 0);
+        expectTheWetEffect (processor);
+        processor.removeListener (&thrower);
+    }
+    {
+        SCOPED_TRACE ("an oversampling switch while playing");
+        OndrelProcessor processor;
+        processor.setRandomSeed (testsupport::fixedSeed);
+        processor.prepareToPlay (48000.0, 256);
+        run (processor, 4800, { 256 }); // playing: the switch fades the output out first
+
+        processor.addListener (&thrower);
+        EXPECT_THROW (processor.setOversampling (4), std::runtime_error);
+        EXPECT_GT (processor.getLatencySamples(), 0);
+        expectTheWetEffect (processor);
+        processor.removeListener (&thrower);
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <memory>
@@ -481,11 +482,18 @@ TEST (PluginNotifications, DestroyingInstancesWhoseDownloadTeardownsHangReturnsA
         juce::Thread::sleep (10);
     ASSERT_EQ (server.getRequestPaths().size(), instanceCount) << "every download is waiting for its answer";
 
-    // 50 ms a destroy is generous for one that only signals; one that waited for its pass
-    // would take the whole hang.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    // A destroy that only signals takes microseconds (benchmarks/NewsDestroyBenchmark.cpp); one
+    // that waited for its pass would take the whole hang, seconds. The bound lies between them,
+    // clear of what a sanitizer and a loaded machine add.
+    double slowestDestroyMs = 0.0;
+    for (auto& instance : instances)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        instance.reset();
+        slowestDestroyMs = std::max (slowestDestroyMs, juce::Time::getMillisecondCounterHiRes() - started);
+    }
     instances.clear();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0 * instanceCount);
+    EXPECT_LT (slowestDestroyMs, 1000.0);
 
     gate->released.signal();
     gate.reset();

@@ -25,6 +25,13 @@ struct OndrelProcessorProbe
         operator new sees. */
     static int workBufferSamples (const OndrelProcessor& processor) { return processor.dryBuffer.getNumSamples(); }
 
+    /** Whether every loop player has its decoded loop, so it plays from its seeded start. */
+    static bool everyLoopIsInPlace (const OndrelProcessor& processor)
+    {
+        return processor.motorPlayer.isReady() && processor.musicPlayer.isReady() && processor.wireEngine.hissPlayer.isReady()
+               && processor.echo.engine.hissPlayer.isReady();
+    }
+
     /** The two impulse-response engines, whose partitions and buffers follow the prepared block. */
     static const kestrin::ConvolverEngine& speakerResponse (const OndrelProcessor& processor) { return processor.speakerResponse; }
     static const kestrin::ConvolverEngine& micResponse (const OndrelProcessor& processor) { return processor.micResponse; }

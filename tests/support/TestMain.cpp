@@ -7,6 +7,8 @@
 
 #include <iostream>
 
+#include "core/OndrelProcessor.h"
+#include "dsp/LoopLibrary.h"
 #include "support/BareXServer.h"
 #include "support/TestEnvironment.h"
 
@@ -24,6 +26,22 @@ class FreshMakerFolderForEachTest final : public testing::EmptyTestEventListener
                           << " could not be emptied and set up afresh before the test";
     }
 };
+
+/** The loops every processor plays, decoded, and kept for the whole run. The process decodes
+    them once, in the background, and a player starts its loop at a random point (from the
+    fixed seed) only when the loop is decoded by its prepare: without this, what a test renders
+    would depend on how far the decoding had come. A processor made here requests every loop
+    it plays; holding the library keeps them decoded after it has gone. */
+std::shared_ptr<kestrin::LoopLibrary> decodeEveryLoopAProcessorPlays()
+{
+    auto library = kestrin::LoopLibrary::getInstance();
+    {
+        const OndrelProcessor processor;
+    }
+    if (! library->waitUntilDecoded (60000))
+        std::cerr << "The processor's loops were not decoded within a minute.\n";
+    return library;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -46,6 +64,7 @@ int main (int argc, char** argv)
     testsupport::prepareBareXServer();
 #endif
     juce::ScopedJuceInitialiser_GUI juce;
+    const auto decodedLoops = decodeEveryLoopAProcessorPlays();
     testing::UnitTest::GetInstance()->listeners().Append (new FreshMakerFolderForEachTest());
     const auto result = RUN_ALL_TESTS();
     testsupport::removeHomeFolder();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/platform/Platform.h"
+#include "support/HostileInput.h"
 #include "support/SystemCalls.h"
 #include "support/TestEnvironment.h"
 
@@ -127,3 +130,104 @@ TEST (PlatformFiles, ReplacingANameReplacesWhatHadItAndNeverWritesThroughALink)
         }
     }
 }
+
+#if ! JUCE_WINDOWS
+namespace
+{
+/** The documents lookup's inputs in the temporary home, set per case and put back afterwards:
+    XDG_DOCUMENTS_DIR is cleared (the test program sets it), XDG_CONFIG_HOME is as the case
+    gives it, and the folders and user dirs files the case makes go again. */
+struct UserDirsScratch
+{
+    UserDirsScratch() { clear(); }
+
+    ~UserDirsScratch()
+    {
+        clear();
+        testsupport::setEnvironmentVariable ("XDG_DOCUMENTS_DIR", savedDocuments);
+        testsupport::setEnvironmentVariable ("XDG_CONFIG_HOME", savedConfigHome);
+    }
+
+    void clear()
+    {
+        testsupport::setEnvironmentVariable ("XDG_DOCUMENTS_DIR", {});
+        testsupport::setEnvironmentVariable ("XDG_CONFIG_HOME", {});
+        for (const auto& name : { ".config", "OtherConfig", "Papers", "Letters" })
+            home.getChildFile (name).deleteRecursively();
+    }
+
+    std::string documentsFound() const { return platform::getAllUsersDocumentsPath().toStdString(); }
+
+    std::string inHome (const char* name) const { return home.getChildFile (name).getFullPathName().toStdString(); }
+
+    const juce::File home = testsupport::homeFolder();
+    const juce::File defaultUserDirs = home.getChildFile (".config/user-dirs.dirs");
+    const juce::String savedDocuments = juce::SystemStats::getEnvironmentVariable ("XDG_DOCUMENTS_DIR", {});
+    const juce::String savedConfigHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+};
+} // namespace
+
+TEST (PlatformFiles, TheDocumentsFolderIsTheEnvironmentsThenTheUserDirsFilesThenTheHomes)
+{
+    const auto home = testsupport::homeFolder();
+    const auto papersLine = juce::String ("XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    const auto padding = juce::String::repeatedString ("# a long comment\n", 5000); // beyond the bound
+
+    struct Case
+    {
+        const char* name;
+        juce::String environment;   // XDG_DOCUMENTS_DIR, or none
+        juce::String configHome;    // XDG_CONFIG_HOME, or none (~/.config)
+        juce::String userDirsText;  // the file in the config folder, or none
+        const char* expected;       // relative to the home
+    };
+    const Case cases[] = {
+        { "no file", {}, {}, {}, "Documents" },
+        { "the file's folder", {}, {}, "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + papersLine, "Papers" },
+        { "an absolute path, unquoted", {}, {}, "XDG_DOCUMENTS_DIR=" + home.getChildFile ("Letters").getFullPathName() + "\n", "Letters" },
+        { "a folder that does not exist", {}, {}, "XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", "Documents" },
+        { "a line commented out", {}, {}, "# " + papersLine, "Documents" },
+        { "a file beyond the bound", {}, {}, papersLine + padding, "Documents" },
+        { "the config folder of XDG_CONFIG_HOME", {}, home.getChildFile ("OtherConfig").getFullPathName(), papersLine, "Papers" },
+        { "the environment before the file", home.getChildFile ("Letters").getFullPathName(), {}, papersLine, "Letters" },
+        { "an environment naming no folder", home.getChildFile ("Missing").getFullPathName(), {}, papersLine, "Papers" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        UserDirsScratch scratch;
+        home.getChildFile ("Papers").createDirectory();
+        home.getChildFile ("Letters").createDirectory();
+        testsupport::setEnvironmentVariable ("XDG_DOCUMENTS_DIR", testCase.environment);
+        testsupport::setEnvironmentVariable ("XDG_CONFIG_HOME", testCase.configHome);
+        if (testCase.userDirsText.isNotEmpty())
+        {
+            const auto configFolder = testCase.configHome.isNotEmpty() ? juce::File (testCase.configHome) : home.getChildFile (".config");
+            // The default place names another folder: only the one XDG_CONFIG_HOME names counts.
+            if (testCase.configHome.isNotEmpty())
+                ASSERT_TRUE (scratch.defaultUserDirs.create() && scratch.defaultUserDirs.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Letters\"\n"));
+            const auto userDirs = configFolder.getChildFile ("user-dirs.dirs");
+            ASSERT_TRUE (userDirs.create() && userDirs.replaceWithText (testCase.userDirsText));
+        }
+
+        EXPECT_EQ (scratch.documentsFound(), scratch.inHome (testCase.expected));
+    }
+
+    EXPECT_EQ (platform::getAllUsersDocumentsPath().toStdString(), testsupport::documentsFolder().getFullPathName().toStdString())
+        << "the tests' own documents folder is back";
+}
+
+TEST (PlatformFiles, AFifoInPlaceOfTheUserDirsFileIsNeverOpened)
+{
+    // Were the FIFO opened, the lookup would wait for a writer forever; the watched FIFO lets
+    // such a reader go (and counts it), so the test ends either way.
+    UserDirsScratch scratch;
+    scratch.home.getChildFile ("Papers").createDirectory();
+    const testsupport::WatchedFifo fifo (scratch.defaultUserDirs, "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    ASSERT_TRUE (fifo.isMade());
+
+    EXPECT_EQ (scratch.documentsFound(), scratch.inHome ("Documents"));
+    EXPECT_EQ (fifo.readersSeen(), 0);
+}
+#endif

@@ -156,8 +156,10 @@ void removeFreshHome()
     useTheModuleAgain();
     removeFreshHome();
 
-    // A destroy only asks the news check to stop; 50 ms is generous for that.
-    if (slowestDestroy > 50.0)
+    // A destroy only asks the news check to stop, which takes microseconds
+    // (benchmarks/NewsDestroyBenchmark.cpp); one that waited for the lookup would take
+    // seconds. The bound lies between them, clear of what a loaded machine adds.
+    if (slowestDestroy > 1000.0)
         failInChild ("a destroy waited " + std::to_string (slowestDestroy) + " ms");
     std::cerr << "ran on after unloading" << std::endl;
     std::exit (0);
