@@ -297,8 +297,6 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
     const testsupport::WatchedFifo fifo (fifoPath, "0.777");
     ASSERT_TRUE (fifo.isMade());
 #endif
-    // The global file is put back as every test expects it (news off) at the end.
-    const testsupport::NewsSwitch newsOffAfterwards (false);
 
     OndrelProcessor processor;
     const auto presetFile = folder.getChildFile ("Hostile.tvp");
@@ -444,9 +442,6 @@ TEST (HostileTexts, EveryRouteRefusesOrTakesEachTextAsItsTableSays)
 #if ! JUCE_WINDOWS
     EXPECT_EQ (fifo.readersSeen(), 0) << "a text made the plug-in open the FIFO its entity names";
 #endif
-    testsupport::newsCacheFile().deleteFile();
-    settingsFile ("Ondrel.tvs").deleteFile();
-    settingsFile ("Tervalo.tvs").deleteFile();
 }
 
 //==============================================================================
@@ -459,7 +454,6 @@ TEST (HostileFiles, AFifoOrDeviceInPlaceOfAFileReadAtConstructionIsNeitherOpened
     const juce::File productSettings = settingsFile ("Ondrel.tvs");
     const juce::File globalSettings = settingsFile ("Tervalo.tvs");
     const auto newsCache = testsupport::newsCacheFile();
-    const testsupport::NewsSwitch newsOffAfterwards (false);
 
     for (const bool asDevice : { false, true })
     {
@@ -499,9 +493,6 @@ TEST (HostileFiles, AFifoOrDeviceInPlaceOfAFileReadAtConstructionIsNeitherOpened
 
         for (const auto& fifo : fifos)
             EXPECT_EQ (fifo->readersSeen(), 0);
-
-        for (const auto& place : { initPreset, productSettings, newsCache })
-            place.deleteFile();
     }
 #endif
 }

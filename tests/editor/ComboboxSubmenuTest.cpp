@@ -445,8 +445,7 @@ TEST (PresetBox, ALargeTreeThatSortsFirstLeavesThePresetsNearestTheTopListed)
         EXPECT_LE (box.getEntryCount() - 1, ComboboxSubmenu::maxFolderEntries);
     }
 
-    // Editors opened by later tests would scan the trees again.
-    testsupport::emptyPresetsFolder();
+    // The linked tree lies outside the maker folder, which no test empties.
     testsupport::emptyOutsideFolder ("Aaa");
 }
 
@@ -480,7 +479,4 @@ TEST (PresetBox, PlainFilesInThePresetsFolderNeverCrowdOutFactoryAndUser)
     EXPECT_TRUE (describe (box.getMenu()).startsWith ("Factory{Strings{Y=1} X=2} User{U=3} note")) << describe (box.getMenu()).substring (0, 80);
     EXPECT_GT (box.getEntryCount() - 1, 3) << "the root's own presets share what is left";
     EXPECT_LE (box.getEntryCount() - 1, ComboboxSubmenu::maxFolderEntries);
-
-    // Editors opened by later tests would scan the folder again.
-    testsupport::emptyPresetsFolder();
 }

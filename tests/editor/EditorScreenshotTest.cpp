@@ -129,7 +129,6 @@ TEST (EditorScreenshot, OpenGLWhenTheGlobalSettingAsksForIt)
         window.setOpenGLAttached (true);
         testsupport::runMessageLoopFor (200);
     }
-    setAccelerationSetting (false);
 }
 
 TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
@@ -167,9 +166,6 @@ TEST (EditorScreenshot, TopBarWithThePresetMenuOpen)
     juce::PopupMenu::dismissAllActiveMenus();
     testsupport::runMessageLoopFor (100);
     editor.removeFromDesktop();
-
-    // A processor built later in the same process would load this Init.tvp as its defaults.
-    testsupport::emptyPresetsFolder();
 }
 
 namespace

@@ -6,7 +6,6 @@
 #include "editor/WindowLayout.h"
 #include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
-#include "support/TestEnvironment.h"
 
 using testsupport::EditorFixture;
 
@@ -186,7 +185,6 @@ TEST (OndrelEditor, TheRealSaveWritesTheScale)
     fixture.editor->timerCallback();
 
     EXPECT_DOUBLE_EQ (SettingsStore().getProductDouble ("GuiScaling", 0.0), 1.5);
-    testsupport::makerFolder().getChildFile ("Settings/Ondrel.tvs").deleteFile();
 }
 
 TEST (OndrelEditor, CreateEditorGivesTheRealEditor)

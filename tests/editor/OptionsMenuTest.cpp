@@ -101,31 +101,11 @@ bool isTicked (OndrelPluginWindow& window, const juce::String& path)
     return item != nullptr && item->isTicked;
 }
 
-/** The settings files as they were before a test, put back after it, so the flags a test
-    saves do not reach the processors of later tests. */
+/** Puts the real desktop back after a test that hooked its browser or menus. */
 class OptionsMenu : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const auto& path : { store.getGlobalFile(), store.getProductFile() })
-        {
-            const juce::File file (path);
-            saved.push_back ({ file, file.existsAsFile(), file.loadFileAsString() });
-        }
-    }
-
-    void TearDown() override
-    {
-        kestrin::desktop::useRealDesktop();
-        for (const auto& file : saved)
-        {
-            if (file.existed)
-                file.file.replaceWithText (file.text);
-            else
-                file.file.deleteFile();
-        }
-    }
+    void TearDown() override { kestrin::desktop::useRealDesktop(); }
 
     /** Reads the settings files as a new instance would. */
     bool globalSwitch (const char* key, bool fallback)
@@ -142,14 +122,6 @@ protected:
     }
 
     SettingsStore store;
-
-    struct SavedFile
-    {
-        juce::File file;
-        bool existed;
-        juce::String text;
-    };
-    std::vector<SavedFile> saved;
 };
 
 bool waitForImages (OndrelPluginWindow& window)

@@ -188,5 +188,4 @@ TEST (TopBar, BadgeShowsTheProcessorsUnreadNewsAndTheBellOpensTheNewsPanel)
     w.notificationWindow.setVisible (false);
     w.timerCallback (OndrelPluginWindow::refreshTimer);
     EXPECT_FALSE (w.topBar.notificationsButton.getToggleState());
-    testsupport::newsCacheFile().deleteFile();
 }

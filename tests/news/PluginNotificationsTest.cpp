@@ -422,9 +422,6 @@ TEST (PluginNotifications, ANewsFolderThatCannotBeWrittenEndsThePassAtOnce)
         EXPECT_EQ (news.getStatusText(), "The news cache could not be written.");
         EXPECT_EQ (news.getNumEntries(), 0);
     }
-
-    newsFolder.deleteFile();
-    newsFolder.createDirectory();
 }
 
 TEST (PluginNotifications, AFifoInPlaceOfTheCacheIsNeverReadAndTheDownloadReplacesIt)

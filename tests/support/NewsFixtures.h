@@ -8,8 +8,7 @@
 namespace testsupport
 {
 /** Switches the news on or off in the global settings file for one scope; afterwards they
-    are off again, as every other test expects (a processor built with the news on would try
-    the real news server). */
+    are off again, so a processor the test builds later never tries the real news server. */
 class NewsSwitch
 {
 public:

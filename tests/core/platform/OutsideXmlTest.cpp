@@ -18,7 +18,6 @@
 #include "core/platform/SettingsStore.h"
 #include "support/AllocationProbe.h"
 #include "support/HostileInput.h"
-#include "support/NewsFixtures.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -132,7 +131,6 @@ TEST (OutsideXmlReadsAsJuce, BothSettingsFilesAsTheStoreWritesThem)
 
     expectSameElement (fileBytes (juce::File (store.getProductFile())), "product settings file");
     expectSameElement (fileBytes (juce::File (store.getGlobalFile())), "global settings file");
-    testsupport::NewsSwitch newsOff (false); // the global file back as every test expects it
 }
 
 TEST (OutsideXmlReadsAsJuce, TextsOfTheOtherTestsNewsDocumentsAndEncodings)

@@ -63,7 +63,6 @@ TEST (SettingsStore, KeepsAForeignRootNameAndSortsAttributesIgnoringCase)
     SettingsStore other;
     EXPECT_EQ (other.loadProduct()->getTagName(), "OTHER_ROOT");
     EXPECT_EQ (other.getProductDouble ("Middle", 0), 7.0);
-    productFile().deleteFile();
 }
 
 TEST (SettingsStore, KeepsTheFirstAttributesOfAnOverfullElementSortedIgnoringCase)
@@ -99,13 +98,6 @@ namespace
 {
 juce::File globalFile() { return testsupport::makerFolder().getChildFile ("Settings/Tervalo.tvs"); }
 
-/** Puts the global file back as the test run keeps it (the news switched off). */
-struct GlobalFileRestorer
-{
-    ~GlobalFileRestorer() { globalFile().replaceWithText (kept); }
-    const juce::String kept = globalFile().loadFileAsString();
-};
-
 /** A global file with numKeys keys of other products, each holding value. */
 juce::String sharedSettingsText (int numKeys, const juce::String& value)
 {
@@ -131,7 +123,6 @@ TEST (SettingsStore, OtherProductsKeysSurviveAChangeTheFileCannotHold)
         { "values that grow past the size cap when written", 4, juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 30000) },
     };
 
-    const GlobalFileRestorer restorer;
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.name);
@@ -172,7 +163,6 @@ TEST (SettingsStore, AFileTheReaderRefusesIsNeverOverwrittenInPlace)
         { "damaged", "<?xml version=\"1.0\"?>\n<TERVALO_GLOBAL_SETTINGS Other=\"1\"" },
     };
 
-    const GlobalFileRestorer restorer;
     for (const auto& refused : refusedTexts)
     {
         SCOPED_TRACE (refused.name);
@@ -200,7 +190,6 @@ TEST (SettingsStore, AFileTheReaderRefusesIsNeverOverwrittenInPlace)
         }
         EXPECT_EQ (productFile.getSiblingFile ("Ondrel.tvs" + juce::String (SettingsStore::refusedFileSuffix)).loadFileAsString(), written);
         EXPECT_FALSE (SettingsStore().getProductBool ("Animation", true));
-        productFile.deleteFile();
     }
 }
 
@@ -283,7 +272,6 @@ TEST (SettingsStore, FollowsALinkedMakerFolder)
     if (const auto reason = testsupport::whyFolderLinksCannotBeMade(); ! reason.empty())
         GTEST_SKIP() << reason;
 
-    const auto documents = testsupport::documentsFolder();
     const auto maker = testsupport::makerFolder();
     const auto realMaker = testsupport::homeFolder().getChildFile ("ElsewhereTervalo");
 
@@ -296,7 +284,6 @@ TEST (SettingsStore, FollowsALinkedMakerFolder)
 
     maker.deleteFile();
     ASSERT_TRUE (realMaker.moveFileTo (maker));
-    juce::ignoreUnused (documents);
 }
 
 TEST (SettingsStore, ADanglingLinkNamedLikeASettingsFileNeverMakesItsTarget)
@@ -326,7 +313,6 @@ TEST (SettingsStore, ADanglingLinkNamedLikeASettingsFileNeverMakesItsTarget)
         SCOPED_TRACE (document.fileName);
         const auto file = testsupport::makerFolder().getChildFile ("Settings").getChildFile (document.fileName);
         const auto target = targets.getChildFile (document.fileName);
-        const auto keptGlobal = testsupport::makerFolder().getChildFile ("Settings/Tervalo.tvs").loadFileAsString();
         file.deleteFile();
         ASSERT_TRUE (testsupport::makeFileLink (target, file));
 
@@ -344,12 +330,6 @@ TEST (SettingsStore, ADanglingLinkNamedLikeASettingsFileNeverMakesItsTarget)
         EXPECT_FALSE (file.isSymbolicLink());
         SettingsStore reader;
         EXPECT_EQ (document.readBack (reader), 3);
-
-        // The global file holds the test run's own settings (the news switched off).
-        if (juce::String (document.fileName) == "Tervalo.tvs")
-            file.replaceWithText (keptGlobal);
-        else
-            file.deleteFile();
     }
     targets.deleteRecursively();
 }
@@ -379,7 +359,6 @@ TEST (GuiSettings, ClampedOnLoadAndWrittenBack)
     OndrelProcessor reloaded;
     EXPECT_EQ (reloaded.getUiScale(), 0.5);
     EXPECT_FALSE (reloaded.isAnimationEnabled());
-    productFile().deleteFile();
 }
 
 TEST (SettingsStore, ANumberSettingThatIsNoFiniteNumberGivesTheDefault)
@@ -400,7 +379,6 @@ TEST (SettingsStore, ANumberSettingThatIsNoFiniteNumberGivesTheDefault)
         SettingsStore store;
         EXPECT_DOUBLE_EQ (store.getProductDouble ("Number", 7.0), row.expected) << "\"" << row.text << "\"";
     }
-    productFile().deleteFile();
 }
 
 TEST (GuiSettings, ScaleBrightnessAndContrastThatAreNoNumbersTakeTheirDefaults)
@@ -421,7 +399,6 @@ TEST (GuiSettings, ScaleBrightnessAndContrastThatAreNoNumbersTakeTheirDefaults)
         EXPECT_EQ (processor.getBrightness(), 0.0f);
         EXPECT_EQ (processor.getContrast(), 0.2f);
     }
-    productFile().deleteFile();
 }
 
 #if JUCE_WINDOWS
@@ -444,6 +421,5 @@ TEST (SettingsStore, OnWindowsSettingsAndPresetsLandInTheAllUsersDocumentsFolder
     EXPECT_TRUE (maker.getChildFile ("Settings/Tervalo.tvs").existsAsFile());
     EXPECT_TRUE (maker.getChildFile ("Settings/Ondrel.tvs").existsAsFile());
     EXPECT_TRUE (maker.getChildFile ("Presets/Ondrel/Landing.tvp").existsAsFile());
-    preset.deleteFile();
 }
 #endif
