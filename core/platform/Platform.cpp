@@ -314,13 +314,14 @@ bool replaceFileWithData (const juce::File& file, const void* data, size_t numBy
     if (file.getFullPathName().isEmpty())
         return false;
 
-    // Beside the file, so the rename stays on one file system. A name that exists already
-    // (left over, or planted) is passed over for another.
+    // Beside the file, so the rename stays on one file system, and short and of one length,
+    // so that any name the folder takes leaves room for it. A name that exists already (left
+    // over, or planted) is passed over for another.
     juce::Random random;
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const auto temporary = file.getSiblingFile ("." + file.getFileNameWithoutExtension() + "_temp"
-                                                    + juce::String::toHexString (random.nextInt64()) + file.getFileExtension());
+        const auto temporary = file.getSiblingFile (".ondrel-" + juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16)
+                                                    + ".tmp");
         NewFile newFile (temporary);
         if (! newFile.isOpen())
             continue;

@@ -662,13 +662,17 @@ TEST_F (RenderToolTest, AnOutputNameOfTheLongestLengthIsRendered)
     // file beside it needs a name that fits as well.
     const auto input = writeSineFile ("in.wav", 2, 1000);
     const auto output = folder.getChildFile (juce::String::repeatedString ("n", 251) + ".wav");
+    const auto savedState = folder.getChildFile (juce::String::repeatedString ("s", 251) + ".bin");
     ASSERT_EQ (output.getFileName().getNumBytesAsUTF8(), (size_t) 255);
+    ASSERT_EQ (savedState.getFileName().getNumBytesAsUTF8(), (size_t) 255);
 
-    const auto result = runTool ({ input.getFullPathName(), output.getFullPathName() });
+    const auto result = runTool ({ "--save-state", savedState.getFullPathName(), input.getFullPathName(),
+                                   output.getFullPathName() });
     ASSERT_EQ (result.exitStatus, 0) << result.stderrLines.joinIntoString ("\n");
     const auto reader = openWav (output);
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 1000);
+    EXPECT_GT (savedState.getSize(), 0);
     EXPECT_EQ (hiddenFiles(), 0) << "temporary file left behind";
 #endif
 }

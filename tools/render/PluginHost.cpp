@@ -2,6 +2,8 @@
 
 #include "RenderOptions.h"
 
+#include "core/platform/Platform.h"
+
 #include <cmath>
 
 namespace render
@@ -211,9 +213,7 @@ juce::String PluginHost::saveStateFile (const juce::File& file)
     juce::MemoryBlock blob;
     plugin->getStateInformation (blob);
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    if (! temporary.getFile().replaceWithData (blob.getData(), blob.getSize())
-        || ! temporary.overwriteTargetFileWithTemporary())
+    if (! platform::replaceFileWithData (file, blob.getData(), blob.getSize()))
         return "cannot write state file: " + file.getFullPathName();
 
     return {};
