@@ -27,7 +27,7 @@ int sixBitsOf (juce::juce_wchar character)
 }
 } // namespace
 
-std::optional<juce::MemoryBlock> decodeBounded (const juce::String& text)
+std::optional<size_t> claimedBytesWithinText (const juce::String& text)
 {
     const auto dot = text.indexOfChar ('.');
     const auto sizeText = text.substring (0, dot).trim();
@@ -44,10 +44,18 @@ std::optional<juce::MemoryBlock> decodeBounded (const juce::String& text)
     const auto claimedBytes = (juce::uint64) sizeText.getLargeIntValue();
     if (claimedBytes > (juce::uint64) usableCharacters * 6 / 8)
         return std::nullopt;
+    return (size_t) claimedBytes;
+}
 
-    juce::MemoryBlock decoded ((size_t) claimedBytes, true);
+std::optional<juce::MemoryBlock> decodeBounded (const juce::String& text)
+{
+    const auto claimedBytes = claimedBytesWithinText (text);
+    if (! claimedBytes.has_value())
+        return std::nullopt;
+
+    juce::MemoryBlock decoded (*claimedBytes, true);
     size_t bit = 0;
-    for (auto c = characters; ! c.isEmpty(); ++c)
+    for (auto c = text.getCharPointer() + text.indexOfChar ('.') + 1; ! c.isEmpty(); ++c)
     {
         if (const auto bits = sixBitsOf (*c); bits >= 0)
         {

@@ -12,4 +12,8 @@ namespace jucebase64
     is, so eleven bytes could claim 2 GB. A size that claims more than the characters hold, or
     no size in plain digits, is refused before anything is made. */
 std::optional<juce::MemoryBlock> decodeBounded (const juce::String& text);
+
+/** The number of bytes the text claims, when its characters hold them: the check decodeBounded
+    makes before decoding, for a caller that hands the text on to JUCE undecoded. */
+std::optional<size_t> claimedBytesWithinText (const juce::String& text);
 } // namespace jucebase64

@@ -512,9 +512,7 @@ Parsed parseFile (const juce::File& file, size_t maxBytes)
 
 bool startsAsBinaryState (const void* data, size_t numBytes)
 {
-    // The magic number that copyXmlToBinary writes ahead of the text's length.
-    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-    return data != nullptr && numBytes >= sizeof (binaryXmlMagic) && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic;
+    return data != nullptr && numBytes >= sizeof (binaryStateMagic) && juce::ByteOrder::littleEndianInt (data) == binaryStateMagic;
 }
 
 Parsed parseBinaryState (const void* data, size_t numBytes, size_t maxBytes)

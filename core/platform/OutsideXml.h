@@ -51,6 +51,10 @@ Parsed parse (const juce::String& text, size_t maxBytes);
 /** A regular file of at most maxBytes (read without ever blocking; see platform). */
 Parsed parseFile (const juce::File& file, size_t maxBytes);
 
+/** The magic number that JUCE's binary wrapping of a state (`copyXmlToBinary`) writes ahead of
+    the text's length. */
+inline constexpr juce::uint32 binaryStateMagic = 0x21324356;
+
 /** True when the data starts with the magic number of JUCE's binary wrapping of a state
     (`copyXmlToBinary`), so that it is read by `parseBinaryState` or not at all. */
 bool startsAsBinaryState (const void* data, size_t numBytes);

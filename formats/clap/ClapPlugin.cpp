@@ -19,7 +19,6 @@ namespace kestrin::clap
 {
 namespace
 {
-
     /** The C calls of the plug-in record. Nothing may leave them as an exception. */
     struct PluginCalls
     {

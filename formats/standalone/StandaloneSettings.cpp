@@ -82,7 +82,7 @@ std::optional<juce::String> keptValueText (const juce::String& name, const juce:
 
     // JUCE decodes the plug-in's state into a block as large as its text claims; a text
     // without a dot it refuses before making anything.
-    if (name == StandaloneSettings::pluginStateKey && text.containsChar ('.') && ! jucebase64::decodeBounded (text))
+    if (name == StandaloneSettings::pluginStateKey && text.containsChar ('.') && ! jucebase64::claimedBytesWithinText (text))
         return std::nullopt;
 
     return text;

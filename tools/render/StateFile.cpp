@@ -19,9 +19,6 @@ constexpr const char* hostStateTag = "VST3PluginState";
 constexpr const char* componentStateTag = "IComponent";
 constexpr const char* controllerStateTag = "IEditController";
 
-// The magic number copyXmlToBinary writes ahead of the text's length.
-constexpr juce::uint32 binaryStateMagic = 0x21324356;
-
 // A host's blob holds the plug-in's state, at most its cap, in base 64 (four characters for
 // three bytes) beside the host's own: a file far beyond that holds no state the plug-in takes.
 constexpr size_t maxStateFileBytes = 4 * stateLimits::maxStateTextBytes;
@@ -40,7 +37,7 @@ StateFileReading refusedState (const juce::String& why)
 juce::MemoryBlock binaryStateAround (const juce::MemoryBlock& text)
 {
     juce::MemoryOutputStream out;
-    out.writeInt ((int) binaryStateMagic);
+    out.writeInt ((int) outsidexml::binaryStateMagic);
     out.writeInt ((int) text.getSize());
     out.write (text.getData(), text.getSize());
     out.writeByte (0);
