@@ -12,6 +12,7 @@
 #include "support/HostileInput.h"
 #include "support/ProcessorFixture.h"
 #include "support/SystemCalls.h"
+#include "support/TestEnvironment.h"
 
 #if ! JUCE_WINDOWS
  #include <cstring>
@@ -72,8 +73,9 @@ protected:
         if (juce::String (ONDREL_RENDER_TOOL).isEmpty())
             GTEST_SKIP() << "ondrel-render is not part of this build";
 
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("ondrel-render-test", {}, false);
+        // Inside this process's own home: ctest runs test processes side by side, and a
+        // free-name search in the shared temporary folder could hand two of them one folder.
+        folder = testsupport::homeFolder().getNonexistentChildFile ("render-test", {}, false);
         ASSERT_TRUE (folder.createDirectory());
     }
 
